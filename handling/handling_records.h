@@ -1,0 +1,239 @@
+// handling_records.h - the in-memory model of one handling file.
+//
+// [SECTION] Records
+// [SECTION] Record lists
+// [SECTION] HandlingSet and its operations
+// [SECTION] Shared tables (column letters, meanings, boat meanings, flags,
+//           extra value names)
+//
+// A HandlingSet holds every record of one file in four singly linked lists,
+// each in file order. Records are created only by appendRecord and
+// appendExtra and live as long as the set: their addresses never change, so
+// the links between them and the editor's CurrentRecord stay valid.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+
+// ---------------------------------------------------------------------------
+// [SECTION] Records
+// ---------------------------------------------------------------------------
+
+inline constexpr int kIdentifierMaxLength = 14;  // characters, terminator not counted
+inline constexpr int kIdentifierSize = 16;       // bytes of the identifier field
+inline constexpr int kExtraValueCount = 18;      // values of every ExtraRecord
+inline constexpr int kStandardFieldCount = 33;   // identifier and 32 values
+inline constexpr int kFlagCount = 27;            // named bits 0 to 26 of nFlags
+inline constexpr std::uint32_t kFlagIsBoat = 0x80000;  // bit 19
+
+struct ExtraRecord;
+
+struct Vector3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+};
+
+// The five transmission values, in file order.
+struct Transmission {
+    std::int32_t nNumberOfGears = 0;
+    float fMaxVelocity = 0;
+    float fEngineAcceleration = 0;
+    char nDriveType = 'F';   // 'F' front, 'R' rear, '4' four-wheel drive
+    char nEngineType = 'P';  // 'P' petrol, 'D' diesel, 'E' electric
+};
+
+// One vehicle's standard line; the values in the order of the line (A to ag).
+struct HandlingRecord {
+    char identifier[kIdentifierSize] = {};  // A
+    float fMass = 0;                        // B
+    Vector3 Dimensions;                     // C, D, E
+    Vector3 CentreOfMass;                   // F, G, H
+    std::int32_t nPercentSubmerged = 0;     // I
+    float fTractionMultiplier = 0;          // J
+    float fTractionLoss = 0;                // K
+    float fTractionBias = 0;                // L
+    Transmission TransmissionData;          // M to Q
+    float fBrakeDeceleration = 0;           // R
+    float fBrakeBias = 0;                   // S
+    std::int32_t bABS = 0;                  // T
+    float fSteeringLock = 0;                // U
+    float fSuspensionForceLevel = 0;        // V
+    float fSuspensionDampingLevel = 0;      // W
+    float fSeatOffsetDistance = 0;          // X
+    float fCollisionDamageMultiplier = 0;   // Y
+    std::int32_t nMonetaryValue = 0;        // Z
+    float fSuspensionUpperLimit = 0;        // aa
+    float fSuspensionLowerLimit = 0;        // ab
+    float fSuspensionBias = 0;              // ac
+    float fSuspensionAntiDive = 0;          // ad
+    std::uint32_t nFlags = 0;               // ae
+    std::int32_t nFrontLights = 0;          // af
+    std::int32_t nRearLights = 0;           // ag
+
+    // Links into the same set; they own nothing.
+    ExtraRecord* bikeExtra = nullptr;
+    ExtraRecord* flyingExtra = nullptr;
+    ExtraRecord* boatExtra = nullptr;
+    HandlingRecord* next = nullptr;
+};
+
+enum class ExtraKind { Boat = 0, Bike = 1, Flying = 2 };
+inline constexpr std::array<ExtraKind, 3> kExtraKinds = {ExtraKind::Boat, ExtraKind::Bike,
+                                                         ExtraKind::Flying};
+
+// A boat, bike or flying line. values[0] is value 1 (column B).
+struct ExtraRecord {
+    char identifier[kIdentifierSize] = {};
+    float values[kExtraValueCount] = {};
+    HandlingRecord* owner = nullptr;  // the vehicle it was linked to when appended
+    ExtraRecord* next = nullptr;
+};
+
+// Values a line of the kind carries: 14 (Boat), 15 (Bike) or 18 (Flying).
+int extraValueCount(ExtraKind kind);
+// The character that starts a line of the kind: '%', '!' or '$'.
+char extraMarker(ExtraKind kind);
+// Lower-case word for messages: "boat", "bike" or "flying".
+std::string_view extraKindName(ExtraKind kind);
+
+// The identifier as a view of its text (up to the terminator).
+std::string_view identifierOf(const HandlingRecord& record);
+std::string_view identifierOf(const ExtraRecord& record);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Record lists
+// ---------------------------------------------------------------------------
+
+// A singly linked list appended at the tail in constant time. The records
+// live in a deque, whose elements never move when it grows, and are chained
+// through their own `next` links so the list can be walked as a list.
+template <class Record>
+class RecordList {
+public:
+    class Iterator {
+    public:
+        using value_type = Record;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        explicit Iterator(Record* record) : record_(record) {}
+        Record& operator*() const { return *record_; }
+        Record* operator->() const { return record_; }
+        Iterator& operator++() {
+            record_ = record_->next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        Record* record_ = nullptr;
+    };
+
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    RecordList(RecordList&&) noexcept = default;
+    RecordList& operator=(RecordList&&) noexcept = default;
+
+    // The first record, or nullptr for an empty list.
+    Record* head() const { return storage_.empty() ? nullptr : const_cast<Record*>(&storage_.front()); }
+    bool empty() const { return storage_.empty(); }
+    std::size_t size() const { return storage_.size(); }
+    Iterator begin() const { return Iterator(head()); }
+    Iterator end() const { return Iterator(); }
+
+    // Stores `record` as the new last element, chains it and returns it. The
+    // caller has cleared the links it does not want copied.
+    Record& pushBack(const Record& record) {
+        Record* previous = storage_.empty() ? nullptr : &storage_.back();
+        Record& stored = storage_.emplace_back(record);
+        stored.next = nullptr;
+        if (previous != nullptr) previous->next = &stored;
+        return stored;
+    }
+
+private:
+    std::deque<Record> storage_;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] HandlingSet and its operations
+// ---------------------------------------------------------------------------
+
+// Every record of one handling file. Not copyable: records point at each
+// other and the identifier index points into the records.
+class HandlingSet {
+public:
+    HandlingSet() = default;
+    HandlingSet(const HandlingSet&) = delete;
+    HandlingSet& operator=(const HandlingSet&) = delete;
+    HandlingSet(HandlingSet&&) noexcept = default;
+    HandlingSet& operator=(HandlingSet&&) noexcept = default;
+
+    RecordList<HandlingRecord> records;
+    RecordList<ExtraRecord> boatExtras;
+    RecordList<ExtraRecord> bikeExtras;
+    RecordList<ExtraRecord> flyingExtras;
+
+    RecordList<ExtraRecord>& extras(ExtraKind kind);
+    const RecordList<ExtraRecord>& extras(ExtraKind kind) const;
+
+private:
+    friend HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+    friend HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
+
+    // The first record of `records` for each identifier; the keys view the
+    // records' own identifier fields.
+    std::unordered_map<std::string_view, HandlingRecord*> firstByIdentifier_;
+};
+
+// The first record in file order whose identifier equals `identifier` byte
+// for byte (case-sensitive, nothing trimmed), or nullptr.
+HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+
+// Appends a copy of `filled` (identifier and values; links start empty) at
+// the end of `records` and returns the stored copy.
+HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
+
+// Appends a copy of `filled` (identifier and 18 values) at the end of the
+// kind's list, sets its owner to findRecord of its identifier, and when one
+// is found points the owner's link of this kind at the new record, replacing
+// an earlier link.
+void appendExtra(HandlingSet& set, ExtraKind kind, const ExtraRecord& filled);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Shared tables
+// ---------------------------------------------------------------------------
+
+// One column of the standard line, A to ag.
+struct StandardColumn {
+    std::string_view letter;   // "A" to "Z", then "aa" to "ag"
+    std::string_view field;    // the field name, e.g. "fMass"
+    std::string_view meaning;  // what the value means ("" where the file says nothing)
+    std::string_view range;    // the range the file's comment gives, "" for none
+};
+extern const std::array<StandardColumn, kStandardFieldCount> kStandardColumns;
+
+// The nine standard values a boat uses for something else.
+struct BoatMeaning {
+    std::string_view letter;
+    std::string_view field;
+    std::string_view boatMeaning;
+};
+extern const std::array<BoatMeaning, 9> kBoatMeanings;
+
+// Flag names by bit, bit 0 ("1G_BOOST") to bit 26 ("GOOD_INSAND").
+extern const std::array<std::string_view, kFlagCount> kFlagNames;
+
+// Value names by kind and index (0 = value 1); "" where the kind has no value.
+extern const std::array<std::array<std::string_view, kExtraValueCount>, 3> kExtraValueNames;
+std::string_view extraValueName(ExtraKind kind, int index);

@@ -1,0 +1,48 @@
+// numbers.h - number text of the handling file, the same on every system.
+//
+// The C library's conversions depend on the locale and, for printf, round
+// exact half-way cases to even; these routines use '.' always and round
+// half-way cases away from zero, so Linux and Windows write the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// As atof: skips leading white space (space, \t, \n, \v, \f, \r), then reads
+// an optional sign, decimal digits with an optional '.' and fraction, and an
+// optional exponent (e or E, optional sign, digits); stops at the first
+// character that cannot continue the number. No number gives 0. No
+// hexadecimal floats and no "inf"/"nan" words (they give 0). The result is
+// the nearest double; beyond the double range it saturates at the largest
+// finite double of its sign.
+double parseDoubleText(std::string_view text);
+
+// parseDoubleText converted to the nearest float; a value beyond the float
+// range saturates at the largest finite float of its sign, so the result is
+// never infinite or NaN.
+float parseFloatText(std::string_view text);
+
+// As atoi: skips leading white space, reads an optional sign and decimal
+// digits, stops at the first non-digit; no digits give 0. A value beyond the
+// 32-bit range saturates at INT32_MIN or INT32_MAX.
+std::int32_t parseIntText(std::string_view text);
+
+// Longest text formatFixed can produce: sign, 309 integer digits of the
+// largest double, '.', and up to kMaxFixedDecimals decimals.
+inline constexpr int kMaxFixedDecimals = 9;
+inline constexpr std::size_t kFixedTextCapacity = 1 + 309 + 1 + kMaxFixedDecimals + 1;
+
+// The "%.Nf" text of `value` with `decimals` (0 to kMaxFixedDecimals)
+// digits after '.': the exact binary value rounded to the nearest such
+// text, a value exactly half-way rounded away from zero; '-' first for a
+// negative value even when it rounds to zero (-0.001 -> "-0.00"); never an
+// exponent. Writes the text and a terminator into `out` (at least
+// kFixedTextCapacity bytes) and returns the text's length. A value that is
+// not finite writes "0" with the decimals.
+std::size_t formatFixed(char* out, double value, int decimals);
+std::string formatFixed(double value, int decimals);
+
+// "%d" of `value` into `out` (at least 12 bytes); returns the length.
+std::size_t formatInt(char* out, std::int32_t value);

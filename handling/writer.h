@@ -1,0 +1,20 @@
+// writer.h - writes a HandlingSet as the text of a handling file.
+//
+// The section writers write '\n' line ends to any stream; the file on disk
+// has CR LF, added by saveHandlingFile (file_io.h). Every float is written
+// with formatFixed, so the text is the same on every system.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "handling_records.h"
+
+void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records);
+void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras);
+void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras);
+void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras);
+void writeTrailer(std::ostream& out);
+
+// The four sections and the trailer, '\n' line ends.
+std::string handlingFileText(const HandlingSet& set);
