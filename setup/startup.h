@@ -1,0 +1,46 @@
+// startup.h - the editor's data from start-up to exit.
+//
+// When the editor window is created, its dialog procedure calls
+// prepareHandlingFiles once, before it fills any control. That obtains the
+// game directory (remembered, or chosen with the folder browser), derives
+// the two file paths, makes the one-time backup of the handling file and
+// loads it into the session's HandlingSet. The editor then works on
+// session().handlingSet and saves to session().HandlingPath.
+#pragma once
+
+#include "handling_records.h"
+#include "join_path.h"
+#include "windows_api.h"
+
+// Everything start-up derives, alive until the program ends. Paths are in
+// Windows form; hostFilePath() turns them into host paths.
+struct Session {
+    char GameDirectory[kPathBufferSize] = {};
+    // <GameDirectory>\data\handling.cfg: loaded at start, written by Save.
+    char HandlingPath[kPathBufferSize] = {};
+    // <GameDirectory>\data\handling.cfg.original: serves only the backup
+    // copy at start-up.
+    char BackupPath[kPathBufferSize] = {};
+    HandlingSet handlingSet;
+};
+
+// The program's one session.
+Session& session();
+
+// Joins HandlingPath and BackupPath of `current` from its GameDirectory.
+// False, with both paths empty, when either would not fit in its buffer.
+bool deriveHandlingPaths(Session& current);
+
+// Prepares the session for the editor window `window`, which owns the error
+// message and is ended on failure. The session starts afresh.
+//
+// True: a game directory was obtained (remembered, or chosen now and then
+// remembered), the backup was copied from the handling file when none
+// existed, and the handling file was read into the set, which stays empty
+// when the file cannot be read. A remembered directory too long for the
+// derived paths counts as not remembered.
+//
+// False: no directory was remembered and none was chosen. The message "Can't
+// run without Corvale directory" has been shown, the dialog has been ended
+// with result 1, and no file has been touched.
+bool prepareHandlingFiles(HWND window);
