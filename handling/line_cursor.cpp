@@ -1,0 +1,102 @@
+#include "line_cursor.h"
+
+#include <cstring>
+
+#include "numbers.h"
+
+namespace {
+
+// Whether `c` is one of `set`. A string_view search, so a NUL byte is never
+// taken for a member the way strchr would find the set's terminator.
+bool isOneOf(char c, std::string_view set) {
+    return set.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view nextToken(LineCursor& cursor, std::string_view delimiters) {
+    std::string_view& rest = cursor.rest;
+    std::size_t start = rest.find_first_not_of(delimiters);
+    if (start == std::string_view::npos) {
+        rest = {};
+        return {};
+    }
+    std::size_t end = rest.find_first_of(delimiters, start);
+    if (end == std::string_view::npos) {
+        std::string_view token = rest.substr(start);
+        rest = {};
+        return token;
+    }
+    std::string_view token = rest.substr(start, end - start);
+    std::size_t following = rest.find_first_not_of(delimiters, end);
+    rest = following == std::string_view::npos ? std::string_view{} : rest.substr(following);
+    return token;
+}
+
+int readText(LineCursor& cursor, char* destination, int limit, const char* allowed) {
+    std::string_view token = nextToken(cursor);
+    if (token.empty() || token.size() > static_cast<std::size_t>(limit)) return 1;
+    if (allowed != nullptr) {
+        for (char c : token) {
+            if (!isOneOf(c, allowed)) return 1;
+        }
+    }
+    std::memcpy(destination, token.data(), token.size());
+    destination[token.size()] = '\0';
+    return 0;
+}
+
+int readFloat(LineCursor& cursor, float& destination) {
+    std::string_view token = nextToken(cursor);
+    if (token.empty()) return 1;
+    destination = parseFloatText(token);
+    return 0;
+}
+
+int readVector(LineCursor& cursor, Vector3& destination) {
+    int failed = readFloat(cursor, destination.x);
+    failed += readFloat(cursor, destination.y);
+    failed += readFloat(cursor, destination.z);
+    return failed;
+}
+
+int readInt(LineCursor& cursor, std::int32_t& destination) {
+    std::string_view token = nextToken(cursor);
+    if (token.empty()) return 1;
+    destination = parseIntText(token);
+    return 0;
+}
+
+int readChoice(LineCursor& cursor, char& destination, const char* allowed) {
+    std::string_view token = nextToken(cursor);
+    if (token.size() != 1 || !isOneOf(token[0], allowed)) return 1;
+    destination = token[0];
+    return 0;
+}
+
+int readAbs(LineCursor& cursor, std::int32_t& destination) {
+    char choice = 0;
+    if (readChoice(cursor, choice, "01") != 0) return 1;
+    destination = choice == '1' ? 1 : 0;
+    return 0;
+}
+
+int readTransmission(LineCursor& cursor, Transmission& destination) {
+    int failed = readInt(cursor, destination.nNumberOfGears);
+    failed += readFloat(cursor, destination.fMaxVelocity);
+    failed += readFloat(cursor, destination.fEngineAcceleration);
+    failed += readChoice(cursor, destination.nDriveType, "FR4");
+    failed += readChoice(cursor, destination.nEngineType, "PDE");
+    return failed;
+}
+
+int readHexFlags(LineCursor& cursor, std::uint32_t& destination) {
+    char text[8];
+    if (readText(cursor, text, 7, "0123456789ABCDEF") != 0) return 1;
+    std::uint32_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        value = value * 16 + static_cast<std::uint32_t>(*c <= '9' ? *c - '0' : *c - 'A' + 10);
+    }
+    destination = value;
+    return 0;
+}

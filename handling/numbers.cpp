@@ -1,0 +1,278 @@
+#include "numbers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+// ---------------------------------------------------------------------------
+// Reading numbers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+bool isSpaceChar(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Skips leading white space and one optional sign; returns whether the sign
+// was '-'.
+bool skipSpaceAndSign(std::string_view& text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpaceChar(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    text.remove_prefix(i);
+    return negative;
+}
+
+std::size_t countDigits(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size() && isDigitChar(text[i])) ++i;
+    return i - from;
+}
+
+// The unsigned decimal number at the start of `text` (digits, optional '.'
+// and fraction, optional exponent), as atof would take it: its length, and
+// 0 when no digit starts it. An 'e' not followed by digits is not part of
+// the number.
+struct DecimalPrefix {
+    std::size_t length = 0;
+    long firstDigitExponent = 0;  // power of ten of the first non-zero digit
+    bool allZero = true;
+};
+
+DecimalPrefix scanDecimal(std::string_view text) {
+    DecimalPrefix prefix;
+    std::size_t integerDigits = countDigits(text, 0);
+    std::size_t i = integerDigits;
+    std::size_t fractionDigits = 0;
+    if (i < text.size() && text[i] == '.') {
+        fractionDigits = countDigits(text, i + 1);
+        i += 1 + fractionDigits;
+    }
+    if (integerDigits + fractionDigits == 0) return prefix;
+
+    // Where the first non-zero digit stands, for telling overflow from
+    // underflow when the conversion reports the value out of range.
+    long position = static_cast<long>(integerDigits) - 1;
+    for (std::size_t k = 0; k < i; ++k) {
+        if (text[k] == '.') continue;
+        if (text[k] != '0') {
+            prefix.allZero = false;
+            break;
+        }
+        --position;
+    }
+
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            negativeExponent = text[j] == '-';
+            ++j;
+        }
+        std::size_t exponentDigits = countDigits(text, j);
+        if (exponentDigits > 0) {
+            for (std::size_t k = j; k < j + exponentDigits; ++k) {
+                exponent = std::min(exponent * 10 + (text[k] - '0'), 100000L);
+            }
+            if (negativeExponent) exponent = -exponent;
+            i = j + exponentDigits;
+        }
+    }
+    prefix.length = i;
+    prefix.firstDigitExponent = position + exponent;
+    return prefix;
+}
+
+}  // namespace
+
+double parseDoubleText(std::string_view text) {
+    bool negative = skipSpaceAndSign(text);
+    DecimalPrefix prefix = scanDecimal(text);
+    if (prefix.length == 0) return 0.0;
+
+    double value = 0.0;
+    const char* first = text.data();
+    const char* last = first + prefix.length;
+    // from_chars takes no sign and ignores the locale; on the scanned prefix
+    // it converts exactly what atof would.
+    std::from_chars_result result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        bool overflow = !prefix.allZero && prefix.firstDigitExponent >= 0;
+        value = overflow ? std::numeric_limits<double>::max() : 0.0;
+    } else if (result.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+float parseFloatText(std::string_view text) {
+    double value = parseDoubleText(text);
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+std::int32_t parseIntText(std::string_view text) {
+    bool negative = skipSpaceAndSign(text);
+    // One past the 32-bit range is enough to know the value saturates.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (char c : text) {
+        if (!isDigitChar(c)) break;
+        magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
+
+// ---------------------------------------------------------------------------
+// Writing numbers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {
+    1ULL,          10ULL,          100ULL,          1000ULL,          10000ULL,
+    100000ULL,     1000000ULL,     10000000ULL,     100000000ULL,     1000000000ULL,
+};
+constexpr std::uint64_t kPowersOfFive[] = {
+    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
+};
+
+// A finite, non-zero magnitude as mantissa * 2^exponent with an odd mantissa.
+struct BinaryValue {
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+};
+
+BinaryValue decompose(double magnitude) {
+    int exponent = 0;
+    double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+    BinaryValue binary;
+    binary.mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    binary.exponent = exponent - 53;
+    while ((binary.mantissa & 1) == 0) {
+        binary.mantissa >>= 1;
+        ++binary.exponent;
+    }
+    return binary;
+}
+
+// `value` rounded to `decimals` decimals, half away from zero, as an
+// integer count of 10^-decimals; false when it does not fit the fast path.
+// The work is exact: magnitude * 10^d = mantissa * 5^d * 2^(exponent + d).
+bool scaledRounded(BinaryValue binary, int decimals, std::uint64_t& scaled) {
+    std::uint64_t five = kPowersOfFive[decimals];
+    if (binary.mantissa > std::numeric_limits<std::uint64_t>::max() / five) return false;
+    std::uint64_t product = binary.mantissa * five;
+    int shift = -(binary.exponent + decimals);
+    if (shift <= 0) return false;  // an integer number of units: nothing to round
+    if (shift >= 64) {
+        // Below one unit; exactly half or more only when shift is 64.
+        scaled = (shift == 64 && product >= (std::uint64_t{1} << 63)) ? 1 : 0;
+        return true;
+    }
+    std::uint64_t remainder = product & ((std::uint64_t{1} << shift) - 1);
+    std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    scaled = (product >> shift) + (remainder >= half ? 1 : 0);
+    return true;
+}
+
+std::size_t writeScaled(char* out, std::uint64_t scaled, int decimals) {
+    std::uint64_t unit = kPowersOfTen[decimals];
+    char* end = std::to_chars(out, out + 24, scaled / unit).ptr;
+    if (decimals > 0) {
+        *end++ = '.';
+        std::uint64_t fraction = scaled % unit;
+        for (int i = decimals - 1; i >= 0; --i) {
+            end[i] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        end += decimals;
+    }
+    return static_cast<std::size_t>(end - out);
+}
+
+// Adds one unit in the last place to the decimal text out[0, length),
+// carrying to the left; may grow the text by one leading digit.
+std::size_t incrementDecimalText(char* out, std::size_t length) {
+    for (std::size_t i = length; i-- > 0;) {
+        if (out[i] == '.') continue;
+        if (out[i] != '9') {
+            ++out[i];
+            return length;
+        }
+        out[i] = '0';
+    }
+    std::memmove(out + 1, out, length);
+    out[0] = '1';
+    return length + 1;
+}
+
+// The general path, for magnitudes whose scaled value does not fit 64 bits.
+// to_chars is correctly rounded but breaks ties to even; a tie exists
+// exactly when the value has decimals + 1 binary fraction digits (its exact
+// decimal expansion then ends in 5 at position decimals + 1), and then that
+// expansion is rounded up in magnitude here.
+std::size_t writeLargeMagnitude(char* out, double magnitude, BinaryValue binary, int decimals) {
+    char* limit = out + kFixedTextCapacity - 1;
+    if (binary.exponent < 0 && -binary.exponent == decimals + 1) {
+        std::size_t length =
+            static_cast<std::size_t>(std::to_chars(out, limit, magnitude, std::chars_format::fixed,
+                                                   decimals + 1).ptr - out);
+        assert(out[length - 1] == '5' && "a tie's exact expansion ends in 5");
+        length -= (decimals == 0) ? 2 : 1;  // drop the 5 (and a bare '.')
+        return incrementDecimalText(out, length);
+    }
+    return static_cast<std::size_t>(
+        std::to_chars(out, limit, magnitude, std::chars_format::fixed, decimals).ptr - out);
+}
+
+}  // namespace
+
+std::size_t formatFixed(char* out, double value, int decimals) {
+    assert(decimals >= 0 && decimals <= kMaxFixedDecimals && "decimals out of range");
+    std::size_t length = 0;
+    if (!std::isfinite(value)) value = 0.0;
+    if (std::signbit(value)) out[length++] = '-';
+    double magnitude = std::fabs(value);
+    char* digits = out + length;
+    if (magnitude == 0.0) {
+        length += writeScaled(digits, 0, decimals);
+    } else {
+        BinaryValue binary = decompose(magnitude);
+        std::uint64_t scaled = 0;
+        length += scaledRounded(binary, decimals, scaled)
+                      ? writeScaled(digits, scaled, decimals)
+                      : writeLargeMagnitude(digits, magnitude, binary, decimals);
+    }
+    out[length] = '\0';
+    return length;
+}
+
+std::string formatFixed(double value, int decimals) {
+    char buffer[kFixedTextCapacity];
+    return std::string(buffer, formatFixed(buffer, value, decimals));
+}
+
+std::size_t formatInt(char* out, std::int32_t value) {
+    char* end = std::to_chars(out, out + 11, value).ptr;
+    *end = '\0';
+    return static_cast<std::size_t>(end - out);
+}

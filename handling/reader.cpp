@@ -1,0 +1,251 @@
+#include "reader.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+// ---------------------------------------------------------------------------
+// [SECTION] Text-mode lines
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Cuts `bytes` at the first 0x1A and turns every CR LF pair into LF, in
+// place, in one pass: the text-mode view of the file's content.
+void toTextModeContent(std::string& bytes) {
+    std::size_t end = bytes.find('\x1A');
+    if (end != std::string::npos) bytes.resize(end);
+    std::size_t firstPair = bytes.find("\r\n");
+    if (firstPair == std::string::npos) return;
+    std::size_t out = firstPair;
+    for (std::size_t in = firstPair; in < bytes.size(); ++in) {
+        if (bytes[in] == '\r' && in + 1 < bytes.size() && bytes[in + 1] == '\n') continue;
+        bytes[out++] = bytes[in];
+    }
+    bytes.resize(out);
+}
+
+}  // namespace
+
+TextModeLines::TextModeLines(std::string bytes) : content_(std::move(bytes)) {
+    toTextModeContent(content_);
+}
+
+bool TextModeLines::next(TextLine& line) {
+    if (position_ >= content_.size()) return false;
+    std::string_view rest = std::string_view(content_).substr(position_);
+    std::string_view piece = rest.substr(0, kLinePieceMax);
+    std::size_t lineEnd = piece.find('\n');
+    if (lineEnd != std::string_view::npos) piece = piece.substr(0, lineEnd + 1);
+    position_ += piece.size();
+
+    line.lineNumber = lineNumber_;
+    if (lineEnd != std::string_view::npos) ++lineNumber_;
+    line.text = piece.substr(0, piece.find('\0'));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Line parsers
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One field of the standard line: how a present token can be refused, and
+// the reader that fills it. Its name is that of kStandardColumns.
+struct StandardField {
+    FieldProblem refusal;
+    int (*read)(LineCursor&, HandlingRecord&);
+};
+
+// Notes a refused field: the token its reader took from `before`, the
+// cursor as it was before the reader ran.
+void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, LineCursor before,
+                 FieldProblem refusal) {
+    if (failures == nullptr) return;
+    std::string_view token = nextToken(before);
+    failures->push_back({field, token, token.empty() ? FieldProblem::Missing : refusal});
+}
+
+// The standard line, one reader per field in the order of the line. A
+// group reader (readVector, readTransmission) is its members run in order,
+// so running the members one by one reads the same and names each field.
+const std::array<StandardField, kStandardFieldCount> kStandardFields = {{
+    {FieldProblem::TooLong, [](LineCursor& c, HandlingRecord& r) { return readText(c, r.identifier, kIdentifierMaxLength); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fMass); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.x); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.y); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.z); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.x); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.y); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.z); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nPercentSubmerged); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionMultiplier); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionLoss); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionBias); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.TransmissionData.nNumberOfGears); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.TransmissionData.fMaxVelocity); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.TransmissionData.fEngineAcceleration); }},
+    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readChoice(c, r.TransmissionData.nDriveType, "FR4"); }},
+    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readChoice(c, r.TransmissionData.nEngineType, "PDE"); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fBrakeDeceleration); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fBrakeBias); }},
+    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readAbs(c, r.bABS); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSteeringLock); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionForceLevel); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionDampingLevel); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSeatOffsetDistance); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fCollisionDamageMultiplier); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nMonetaryValue); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionUpperLimit); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionLowerLimit); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionBias); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionAntiDive); }},
+    {FieldProblem::NotHexFlags, [](LineCursor& c, HandlingRecord& r) { return readHexFlags(c, r.nFlags); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nFrontLights); }},
+    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nRearLights); }},
+}};
+
+// The allowed characters of a choice field, in words.
+std::string_view choiceWords(std::string_view field) {
+    if (field.ends_with("nDriveType")) return "F, R or 4";
+    if (field.ends_with("nEngineType")) return "P, D or E";
+    return "0 or 1";
+}
+
+// The token as a person reads it: quoted, without the line end it may
+// carry, other control bytes as \xHH; "the line end" when that is all.
+std::string shownToken(std::string_view token) {
+    if (!token.empty() && token.back() == '\n') token.remove_suffix(1);
+    if (token.empty()) return "the line end";
+    std::string shown = "'";
+    for (char c : token) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown + "'";
+}
+
+}  // namespace
+
+std::string describeFieldFailure(const FieldFailure& failure) {
+    std::string field(failure.field);
+    switch (failure.problem) {
+    case FieldProblem::Missing:
+        return field + " is missing";
+    case FieldProblem::TooLong:
+        return field + " " + shownToken(failure.token) + " is longer than 14 characters";
+    case FieldProblem::NotChoice:
+        return field + " " + shownToken(failure.token) + " is not " + std::string(choiceWords(field));
+    case FieldProblem::NotHexFlags:
+        return field + " " + shownToken(failure.token) + " is not 1 to 7 upper-case hex digits";
+    }
+    return field + " was refused";
+}
+
+int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures) {
+    int failed = 0;
+    for (std::size_t i = 0; i < kStandardFields.size(); ++i) {
+        LineCursor before = cursor;
+        if (kStandardFields[i].read(cursor, record) == 0) continue;
+        ++failed;
+        noteFailure(failures, kStandardColumns[i].field, before, kStandardFields[i].refusal);
+    }
+    return failed;
+}
+
+int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
+                   std::vector<FieldFailure>* failures) {
+    LineCursor before = cursor;
+    int failed = readText(cursor, record.identifier, kIdentifierMaxLength);
+    if (failed != 0) noteFailure(failures, "identifier", before, FieldProblem::TooLong);
+    for (int i = 0; i < extraValueCount(kind); ++i) {
+        before = cursor;
+        if (readFloat(cursor, record.values[i]) == 0) continue;
+        ++failed;
+        noteFailure(failures, extraValueName(kind, i), before, FieldProblem::Missing);
+    }
+    return failed;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Whole files
+// ---------------------------------------------------------------------------
+
+LineKind lineKindOf(std::string_view piece) {
+    if (piece.empty()) return LineKind::Standard;
+    switch (piece.front()) {
+    case ';': return LineKind::Comment;
+    case '%': return LineKind::Boat;
+    case '!': return LineKind::Bike;
+    case '$': return LineKind::Flying;
+    default: return LineKind::Standard;
+    }
+}
+
+namespace {
+
+ExtraKind extraKindOf(LineKind kind) {
+    switch (kind) {
+    case LineKind::Boat: return ExtraKind::Boat;
+    case LineKind::Bike: return ExtraKind::Bike;
+    default: return ExtraKind::Flying;
+    }
+}
+
+// Parses one piece and appends its record when every field was accepted;
+// returns whether it was appended.
+bool readPiece(std::string_view text, LineKind kind, HandlingSet& set, std::vector<FieldFailure>* failures) {
+    if (kind == LineKind::Standard) {
+        LineCursor cursor(text);
+        HandlingRecord record;
+        if (parseStandardLine(cursor, record, failures) != 0) return false;
+        appendRecord(set, record);
+        return true;
+    }
+    LineCursor cursor(text.substr(1));
+    ExtraRecord extra;
+    ExtraKind extraKind = extraKindOf(kind);
+    if (parseExtraLine(cursor, extra, extraKind, failures) != 0) return false;
+    appendExtra(set, extraKind, extra);
+    return true;
+}
+
+}  // namespace
+
+void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserver& observer) {
+    std::vector<FieldFailure> failures;
+    std::vector<FieldFailure>* collect = observer ? &failures : nullptr;
+    TextLine line;
+    while (lines.next(line)) {
+        LineKind kind = lineKindOf(line.text);
+        failures.clear();
+        bool accepted = kind != LineKind::Comment && readPiece(line.text, kind, set, collect);
+        if (observer) observer({line, kind, accepted, accepted || kind == LineKind::Comment ? nullptr : &failures});
+    }
+}
+
+void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& observer) {
+    TextModeLines lines(std::move(bytes));
+    readHandlingLines(lines, set, observer);
+}
+
+bool readHandlingFile(const std::string& path, HandlingSet& set) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    // The whole file first, then the lines: a read error part way keeps
+    // what came before it, as reading line by line would.
+    std::string bytes;
+    char chunk[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    std::fclose(file);
+    readHandlingText(std::move(bytes), set);
+    return true;
+}

@@ -1,0 +1,397 @@
+#include "writer.h"
+
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <string_view>
+
+#include "numbers.h"
+
+// [SECTION] Fixed text
+// [SECTION] Line builder
+// [SECTION] Sections
+
+// ---------------------------------------------------------------------------
+// [SECTION] Fixed text
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The comment text before the standard lines. Its characters are written as
+// they stand: a '%' here is one '%'.
+constexpr std::string_view kStandardHeading =
+    "; > COMMENTS <\n"
+    "; ------------\n"
+    "; TWEAK AT YOUR OWN RISK\n"
+    ";\n"
+    "; > UNITS <\n"
+    "; ---------\n"
+    "; vehicle identifier 14 characters max\n"
+    "; dimensions in metres\n"
+    "; mass in Kg\n"
+    "; velocity in Km/h\n"
+    "; acceleration/deceleration in ms-2\n"
+    "; multipliers x1.0 is default\n"
+    "; angles in degrees\n"
+    "; Levels :- (L)ow, (M)edium, (H)igh\n"
+    "; buoyancy = percent submerged (> 100% vehicle sinks)\n"
+    "; engine type :- (P)etrol, (D)iesel, (E)lectric\n"
+    "; engine drive :- (F)ront, (R)ear, (4)-wheel drive\n"
+    ";\n"
+    "; > FIELD DESCRIPTIONS <\n"
+    "; ----------------------\n"
+    "; (A) vehicle identifier\t\t\t[14 characters max]\n"
+    "; (B) fMass\t\t\t\t\t[1.0 to 50000.0]\n"
+    "; (C) Dimensions.x\t\t\t\t[0.0 > x > 20.0]\n"
+    "; (D) Dimensions.y\t\t\t\t[0.0 > x > 20.0]\n"
+    "; (E) Dimensions.z,\t\t\t\t[0.0 > x > 20.0]\n"
+    "; (F) CentreOfMass.x\t\t\t\t[-10.0 > x > 10.0]\n"
+    "; (G) CentreOfMass.y\t\t\t\t[-10.0 > x > 10.0]\n"
+    "; (H) CentreOfMass.z\t\t\t\t[-10.0 > x > 10.0]\n"
+    "; (I) nPercentSubmerged\t\t\t\t[10 to 120]\n"
+    "; (J) fTractionMultiplier\t\t\t[0.5 to 2.0]\n"
+    "; (K) fTractionLoss                             [0.0 > x > 1.0]\n"
+    "; (L) fTractionBias                             [0.0 > x > 1.0]\n"
+    "; (M) TransmissionData.nNumberOfGears\t\t[1 to 4]\n"
+    "; (N) TransmissionData.fMaxVelocity\t\t[5.0 to 150.0]\n"
+    "; (O) TransmissionData.fEngineAcceleration\t[0.1 to 10.0]\n"
+    "; (P) TransmissionData.nDriveType\t\t[F/R/4]\n"
+    "; (Q) TransmissionData.nEngineType\t\t[P/D/E]\n"
+    "; (R) fBrakeDeceleration\t\t\t[0.1 to 10.0]\n"
+    "; (S) fBrakeBias\t\t\t\t[0.0 > x > 1.0]\n"
+    "; (T) bABS\t\t\t\t\t[0/1]\n"
+    "; (U) fSteeringLock\t\t\t\t[10.0 to 40.0]\n"
+    "; (V) fSuspensionForceLevel \t\t\tnot [L/M/H]\n"
+    "; (W) fSuspensionDampingLevel \t\t\tnot [L/M/H]\n"
+    "; (X) fSeatOffsetDistance \t\t\t// ped seat position offset towards centre of car\n"
+    "; (Y) fCollisionDamageMultiplier\t\t[0.2 to 5.0]\n"
+    "; (Z) nMonetaryValue\t\t\t\t[1 to 100000]\n"
+    "; (aa) suspension upper limit\n"
+    "; (ab) suspension lower limit\n"
+    "; (ac) suspension bias between front and rear\n"
+    "; (ad) suspension anti-dive multiplier\n"
+    "; (ae) flags!!!  WARNING - Now written HEX for easier reading of flags\n"
+    ";\t1st\tdigit\t=\t1: 1G_BOOST\t\t2: 2G_BOOST\t\t4: REV_BONNET\t\t8:\tHANGING_BOOT\n"
+    ";\t2nd\tdigit\t=\t1: NO_DOORS\t\t2: IS_VAN\t\t4: IS_BUS\t\t8:\tIS_LOW\n"
+    ";\t3rd\tdigit\t=\t1: DBL_EXHAUST\t\t2: TAILGATE_BOOT\t4: NOSWING_BOOT\t\t8:\tNONPLAYER_STABILISER\n"
+    ";\t4th\tdigit\t=\t1: NEUTRALHANDLING\t2: HAS_NO_ROOF\t\t4: IS_BIG\t\t8:\tHALOGEN_LIGHTS\n"
+    ";\t5th\tdigit\t=\t1: IS_BIKE\t\t2: IS_HELI\t\t4: IS_PLANE\t\t8:\tIS_BOAT\n"
+    ";\t6th\tdigit\t=\t1: NO_EXHAUST\t\t2: REARWHEEL_1ST\t4: HANDBRAKE_TYRE\t8:\tSIT_IN_BOAT\n"
+    ";\t7th\tdigit\t=\t1: FAT_REARW\t\t2: NARROW_FRONTW\t4: GOOD_INSAND\n"
+    ";\n"
+    "; (af) front lights (0 = long, 1 = small, 2 = big, 3 = tall)\n"
+    "; (ag) rear lights (0 = long, 1 = small, 2 = big, 3 = tall)\n"
+    ";\n"
+    "; > THE DATA <\n"
+    "; ------------\n"
+    ";\n"
+    "; A          \tB      C   D   E   F   G    H    I   J    K    L    M N     O    P Q R     S    T U     V    W    X    Y    Z     aa   ab    ac   ae\t\tad   \t\tAE AF\n";
+
+// Ten example lines in the layout of the ruler line above them, invented
+// vehicles with values inside the documented ranges, and the empty comment
+// line that closes them.
+constexpr std::string_view kStandardExamples =
+    ";MARROWIND      1700.0 1.9 4.4 1.4 0.0 0.0  -0.20 75 0.80 0.75 0.50 4 148.0 8.5 R P 8.0 0.55 0 32.0 1.4 0.10 0.28 0.45 20000 0.25 -0.15 0.50 0.30\t\t2\t\t0  1\n"
+    ";FELSPAR        1200.0 1.7 3.9 1.3 0.0 0.1  -0.10 70 0.75 0.80 0.52 4 140.0 7.2 F P 7.5 0.60 0 35.0 1.6 0.12 0.20 0.60 9000  0.28 -0.14 0.55 0.20\t\t0\t\t1  1\n"
+    ";OSTREVAN       2600.0 2.2 5.1 2.3 0.0 0.0  0.10  85 0.70 0.70 0.46 4 110.0 4.6 R D 6.0 0.50 0 30.0 1.2 0.08 0.30 0.40 18000 0.30 -0.20 0.45 0.35\t\t4021\t\t1  2\n"
+    ";TULLIMORE      1450.0 1.8 4.2 1.2 0.0 0.0  -0.25 70 0.90 0.85 0.50 5 150.0 9.4 R P 9.0 0.52 1 28.0 1.8 0.15 0.22 0.50 60000 0.22 -0.12 0.50 0.25\t\t2800\t\t0  0\n"
+    ";BRISKET        9500.0 2.5 9.8 3.4 0.0 0.5  0.20  90 0.65 0.60 0.40 4 100.0 3.1 R D 4.5 0.40 0 25.0 1.0 0.06 0.42 0.30 35000 0.35 -0.25 0.40 0.40\t\t4040\t\t0  3\n"
+    ";QUAVERLY       800.0  1.5 3.2 1.2 0.0 0.0  -0.05 65 1.10 0.90 0.55 3 120.0 6.0 F E 7.0 0.65 0 38.0 2.0 0.14 0.18 0.70 5000  0.30 -0.10 0.60 0.15\t\t1\t\t1  1\n"
+    ";NETTLEBACK     3300.0 2.4 6.0 2.5 0.0 -0.3 0.00  80 0.72 0.68 0.48 4 125.0 5.2 4 D 6.5 0.45 1 30.0 1.3 0.09 0.33 0.45 26000 0.32 -0.22 0.50 0.30\t\t20\t\t2  2\n"
+    ";CORMOW_TRUCK   7200.0 2.5 8.4 3.2 0.0 0.0  0.30  90 0.60 0.65 0.42 4 95.0  2.8 R D 4.0 0.42 0 27.0 0.9 0.07 0.45 0.25 40000 0.36 -0.28 0.38 0.45\t\t4408\t\t0  2\n"
+    ";HALVERSON      1900.0 2.0 4.9 1.5 0.0 0.2  -0.15 75 0.85 0.78 0.49 4 145.0 8.8 4 P 8.5 0.54 1 31.0 1.5 0.11 0.26 0.55 45000 0.27 -0.16 0.50 0.28\t\t8000\t\t3  1\n"
+    ";PIMLEY         1050.0 1.6 3.6 1.4 0.0 0.0  -0.10 68 0.95 0.82 0.53 4 135.0 6.6 F P 7.8 0.62 0 36.0 1.7 0.13 0.19 0.65 7000  0.29 -0.13 0.57 0.18\t\t10\t\t1  0\n"
+    ";\n";
+
+// Written before the standard lines and once more after them.
+constexpr std::string_view kStandardColumnHeader =
+    ";A             B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\tQ\tR\tS\tT\tU\tV\tW\tX\tY\tZ\taa\tab\tac\tad\tae\taf\tag\n";
+
+// The boat section up to its first data line.
+constexpr std::string_view kBoatHeading =
+    ";\n"
+    "; For Boats: (some car handling variables are used for alternate functions in boats)\n"
+    ";\n"
+    "; (J) Bank Force Mult\t(K) Rudder Turn Force\t(L) Speed Steer Falloff\n"
+    "; (R) Vertical Wave Hit Limit\t(S) Forward Wave Hit Brake\t(V) WaterResistance Volume Mult\t(W)\tWater Damping Mult\n"
+    "; (AB) Handbrake Drag Mult\t\t(AC) Sideslip Force\n"
+    ";\n"
+    "; '%' identifies this line as boat data for reading\n"
+    ";A:\tID\n"
+    ";B:\tThrustY\n"
+    ";C:\tThrustZ\n"
+    ";D:\tThrustAppZ\n"
+    ";E:\tAqPlaneForce\n"
+    ";F:\tAqPlaneLimit\n"
+    ";G:\tAqPlaneOffset\n"
+    ";H:\tWaveAudioMult\n"
+    ";I:\tMoveResX\n"
+    ";J:\tMoveResY\n"
+    ";K:\tMoveResZ\n"
+    ";L:\tTurnResX\n"
+    ";M:\tTurnResY\n"
+    ";N:\tTurnResZ\n"
+    ";O:\tLook_L_R_BehindCamHeight\n"
+    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\n";
+
+// The bike section up to its first data line.
+constexpr std::string_view kBikeHeading =
+    ";\n"
+    ";\n"
+    ";\n"
+    ";\n"
+    "; '!' identifies this line as bike data for reading\n"
+    ";A:\tID\n"
+    ";B:\tLeanFwdCOM\n"
+    ";C:\tLeanFwdForce\n"
+    ";D:\tLeanBakCOM\n"
+    ";E:\tLeanBackForce\n"
+    ";F:\tMaxLean\n"
+    ";G:\tFullAnimLean\n"
+    ";H:\tDesLean\n"
+    ";I:\tSpeedSteer\n"
+    ";J:\tSlipSteer\n"
+    ";K:\tNoPlayerCOMz\n"
+    ";L:\tWheelieAng\n"
+    ";M:\tStoppieAng\n"
+    ";N:\tWheelieSteer\n"
+    ";O:\tWheelieStabMult\n"
+    ";P:\tStoppieStabMult\n"
+    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\n";
+
+// The flying section up to its first data line.
+constexpr std::string_view kFlyingHeading =
+    ";\n"
+    ";\n"
+    "; '$' identifies this line as flying handling data when loading\n"
+    ";\n"
+    ";A:\tID\n"
+    ";B:\tThrust\n"
+    ";C:\tThrustFallOff\n"
+    ";D:\tYaw\n"
+    ";E:\tYawStab\n"
+    ";F:\tSideSlip\n"
+    ";G:\tRoll\n"
+    ";H:\tRollStab\n"
+    ";I:\tPitch\n"
+    ";J:\tPitchStab\n"
+    ";K:\tFormLift\n"
+    ";L:\tAttackLift\n"
+    ";M:\tMoveRes\n"
+    ";N:\tTurnRes.x\n"
+    ";O:\tTurnRes.y\n"
+    ";P:\tTurnRes.z\n"
+    ";Q:\tSpeedRes.z\n"
+    ";R:\tSpeedRes.y\n"
+    ";S:\tSpeedRes.z\n"
+    ";\n"
+    "; A              B\t\tC\t D        \tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\tQ\tR\tS\n";
+
+constexpr std::string_view kTrailer =
+    ";\n"
+    ";\n"
+    ";the end\n";
+
+// ---------------------------------------------------------------------------
+// [SECTION] Line builder
+// ---------------------------------------------------------------------------
+
+// Longest identifier text a record can hold: its whole field when a record
+// filled by hand has no terminator.
+constexpr std::size_t kIdentifierTextMax = kIdentifierSize;
+// Room for the longest data line: markers and identifier, 33 values with
+// their separators, the line end.
+constexpr std::size_t kLineCapacity = 4 + kIdentifierTextMax + kStandardFieldCount * (kFixedTextCapacity + 2);
+
+// One data line, built in a fixed buffer and appended to the text in one
+// step: formatting each value straight into place keeps saving fast.
+class LineBuilder {
+public:
+    void text(std::string_view piece) {
+        std::memcpy(buffer_.data() + length_, piece.data(), piece.size());
+        length_ += piece.size();
+    }
+    void character(char c) { buffer_[length_++] = c; }
+    // The identifier left-aligned in 14 characters, as "%-14s" writes it.
+    void identifier(std::string_view id) {
+        text(id);
+        for (std::size_t i = id.size(); i < kIdentifierMaxLength; ++i) character(' ');
+    }
+    void fixed(double value, int decimals) { length_ += formatFixed(buffer_.data() + length_, value, decimals); }
+    void integer(std::int32_t value) { length_ += formatInt(buffer_.data() + length_, value); }
+    // "%x" in upper case: no prefix, no leading zeros, "0" for none.
+    void hexFlags(std::uint32_t flags) {
+        char digits[8];
+        std::size_t count = 0;
+        do {
+            digits[count++] = "0123456789ABCDEF"[flags & 0xF];
+            flags >>= 4;
+        } while (flags != 0);
+        while (count > 0) character(digits[--count]);
+    }
+    void appendTo(std::string& out) const { out.append(buffer_.data(), length_); }
+
+private:
+    std::array<char, kLineCapacity> buffer_;
+    std::size_t length_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] Sections
+// ---------------------------------------------------------------------------
+
+// A standard line whose identifier begins with a comment or extra-line
+// marker would read back as that kind of line; one space before it keeps it
+// a standard line (the reader skips the space), so the vehicle survives.
+bool needsIndent(std::string_view id) {
+    return !id.empty() && std::string_view(";%!$").find(id.front()) != std::string_view::npos;
+}
+
+void appendStandardLine(std::string& out, const HandlingRecord& r) {
+    LineBuilder line;
+    std::string_view id = identifierOf(r);
+    if (needsIndent(id)) line.character(' ');
+    line.identifier(id);
+    line.character(' ');
+    line.fixed(r.fMass, 1);
+    const float twoDecimalsC2H[] = {r.Dimensions.x, r.Dimensions.y, r.Dimensions.z,
+                                    r.CentreOfMass.x, r.CentreOfMass.y, r.CentreOfMass.z};
+    for (float value : twoDecimalsC2H) {
+        line.character('\t');
+        line.fixed(value, 2);
+    }
+    auto tabInt = [&line](std::int32_t value) { line.character('\t'); line.integer(value); };
+    auto tabFixed = [&line](float value) { line.character('\t'); line.fixed(value, 2); };
+    auto tabChar = [&line](char c) { line.character('\t'); line.character(c); };
+    tabInt(r.nPercentSubmerged);
+    tabFixed(r.fTractionMultiplier);
+    tabFixed(r.fTractionLoss);
+    tabFixed(r.fTractionBias);
+    tabInt(r.TransmissionData.nNumberOfGears);
+    tabFixed(r.TransmissionData.fMaxVelocity);
+    tabFixed(r.TransmissionData.fEngineAcceleration);
+    tabChar(r.TransmissionData.nDriveType);
+    tabChar(r.TransmissionData.nEngineType);
+    tabFixed(r.fBrakeDeceleration);
+    tabFixed(r.fBrakeBias);
+    tabInt(r.bABS);
+    tabFixed(r.fSteeringLock);
+    tabFixed(r.fSuspensionForceLevel);
+    tabFixed(r.fSuspensionDampingLevel);
+    tabFixed(r.fSeatOffsetDistance);
+    tabFixed(r.fCollisionDamageMultiplier);
+    tabInt(r.nMonetaryValue);
+    tabFixed(r.fSuspensionUpperLimit);
+    tabFixed(r.fSuspensionLowerLimit);
+    tabFixed(r.fSuspensionBias);
+    tabFixed(r.fSuspensionAntiDive);
+    line.character('\t');
+    line.hexFlags(r.nFlags);
+    tabInt(r.nFrontLights);
+    tabInt(r.nRearLights);
+    line.character('\n');
+    line.appendTo(out);
+}
+
+// Decimals and the separator before each value of a flying line.
+struct FlyingColumn {
+    int decimals;
+    std::string_view before;
+};
+constexpr std::array<FlyingColumn, 18> kFlyingColumns = {{
+    {4, " "}, {2, "\t\t"}, {5, "\t "}, {3, "\t"}, {2, "\t"}, {4, "\t"}, {3, "\t"}, {4, "\t"}, {4, "\t"},
+    {3, "\t"}, {3, "\t"}, {4, "\t"}, {3, "\t"}, {3, "\t"}, {3, "\t"}, {1, "\t"}, {1, "\t"}, {1, "\t"},
+}};
+
+// "M %-14s" then the kind's values: three decimals, a space before the first
+// and a tab before each other, or the flying columns' own layout.
+void appendExtraLine(std::string& out, const ExtraRecord& extra, ExtraKind kind) {
+    LineBuilder line;
+    line.character(extraMarker(kind));
+    line.character(' ');
+    line.identifier(identifierOf(extra));
+    int count = extraValueCount(kind);
+    for (int i = 0; i < count; ++i) {
+        if (kind == ExtraKind::Flying) {
+            line.text(kFlyingColumns[static_cast<std::size_t>(i)].before);
+            line.fixed(extra.values[i], kFlyingColumns[static_cast<std::size_t>(i)].decimals);
+        } else {
+            line.character(i == 0 ? ' ' : '\t');
+            line.fixed(extra.values[i], 3);
+        }
+    }
+    line.character('\n');
+    line.appendTo(out);
+}
+
+std::string_view extraHeading(ExtraKind kind) {
+    switch (kind) {
+    case ExtraKind::Boat: return kBoatHeading;
+    case ExtraKind::Bike: return kBikeHeading;
+    case ExtraKind::Flying: break;
+    }
+    return kFlyingHeading;
+}
+
+void appendStandardSection(std::string& out, const RecordList<HandlingRecord>& records) {
+    out += kStandardHeading;
+    out += kStandardExamples;
+    out += kStandardColumnHeader;
+    for (const HandlingRecord& record : records) appendStandardLine(out, record);
+    out += kStandardColumnHeader;
+}
+
+void appendExtraSection(std::string& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
+    out += extraHeading(kind);
+    for (const ExtraRecord& extra : extras) appendExtraLine(out, extra, kind);
+}
+
+// Bytes of the fixed text and a generous size per line, so the text is
+// allocated once.
+std::size_t estimatedSize(const HandlingSet& set) {
+    return 12 * 1024 + set.records.size() * 280 +
+           (set.boatExtras.size() + set.bikeExtras.size() + set.flyingExtras.size()) * 160;
+}
+
+void writeText(std::ostream& out, const std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records) {
+    std::string text;
+    appendStandardSection(text, records);
+    writeText(out, text);
+}
+
+void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras) {
+    std::string text;
+    appendExtraSection(text, boatExtras, ExtraKind::Boat);
+    writeText(out, text);
+}
+
+void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras) {
+    std::string text;
+    appendExtraSection(text, bikeExtras, ExtraKind::Bike);
+    writeText(out, text);
+}
+
+void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras) {
+    std::string text;
+    appendExtraSection(text, flyingExtras, ExtraKind::Flying);
+    writeText(out, text);
+}
+
+void writeTrailer(std::ostream& out) {
+    out.write(kTrailer.data(), static_cast<std::streamsize>(kTrailer.size()));
+}
+
+std::string handlingFileText(const HandlingSet& set) {
+    std::string text;
+    text.reserve(estimatedSize(set));
+    appendStandardSection(text, set.records);
+    for (ExtraKind kind : kExtraKinds) appendExtraSection(text, set.extras(kind), kind);
+    text += kTrailer;
+    return text;
+}
