@@ -1,0 +1,56 @@
+// normalize.cpp - `tarvek-cfg normalize IN OUT`: the editor's load and Save
+// without the window.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "commands.h"
+#include "file_io.h"
+#include "reader.h"
+#include "writer.h"
+
+namespace {
+
+// Standard output takes the bytes as they are: no LF to CR LF translation
+// on Windows, where the text already has CR LF.
+bool writeStandardOutput(std::string_view bytes) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return std::fflush(stdout) == 0 && written == bytes.size();
+}
+
+int writeOutput(const std::string& out, std::string_view bytes) {
+    if (out == "-") {
+        if (writeStandardOutput(bytes)) return kExitClean;
+        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return kExitError;
+    }
+    SaveResult result = saveFileSafely(out, bytes);
+    if (result.ok()) return kExitClean;
+    printError(result.describe());
+    return kExitError;
+}
+
+}  // namespace
+
+int runNormalize(const std::string& in, const std::string& out) {
+    std::string bytes;
+    std::string reason;
+    if (!readFileBytes(in, bytes, reason)) {
+        printError("cannot open '" + in + "': " + reason);
+        return kExitError;
+    }
+    HandlingSet set;
+    readHandlingText(std::move(bytes), set);
+    return writeOutput(out, toCrLf(handlingFileText(set)));
+}
