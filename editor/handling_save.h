@@ -1,0 +1,12 @@
+// handling_save.h - Save: writes the handling file and tells the user.
+#pragma once
+
+#include "handling_records.h"
+#include "windows_api.h"
+
+// Saves every record of `set` to `path` (Windows form) and reports the
+// outcome in a message box owned by `owner`: "Unable to open handling file
+// for writing" when the file can't be opened for writing, an "Error" box
+// that says why when writing or replacing fails (the old file is then as it
+// was), and "Saved handling.cfg" once the new file is in place.
+void writeHandlingFile(const HandlingSet& set, const char* path, HWND owner);

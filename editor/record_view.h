@@ -1,0 +1,49 @@
+// record_view.h - moves one vehicle between the model and the editor window.
+//
+// showRecord puts every value of the CurrentRecord into its control;
+// commitRecord copies the controls back and is the only way an edit reaches
+// the model. Between the two, the controls hold the user's pending changes.
+#pragma once
+
+#include "handling_records.h"
+#include "windows_api.h"
+
+// One slot of the ExtraPanel: the handles of its label and its edit.
+struct ExtraSlot {
+    HWND label = nullptr;
+    HWND edit = nullptr;
+};
+
+// The state of the editor window: its handle, the record it shows and the
+// 18 slots of its extra panel (slot n is slots[n - 1]).
+struct EditorView {
+    HWND dialog = nullptr;
+    HandlingRecord* CurrentRecord = nullptr;
+    ExtraSlot ExtraPanel[kExtraValueCount] = {};
+};
+
+// The editor window's one view.
+EditorView& editorView();
+
+// Looks up the edit and the label of slot `slot` (1 to 18) in the window by
+// identifier and keeps their handles in the ExtraPanel.
+void bindExtraSlot(int slot, int editId, int labelId);
+
+// Puts the CurrentRecord into the controls: numbers as text, the drive,
+// engine and light types as list selections, bABS and flag bits 0 to 26 as
+// check boxes, the nine labels with a boat meaning, and the extra panel
+// (bike, else boat, else flying values). Without a CurrentRecord it changes
+// nothing.
+void showRecord();
+
+// Copies the controls into the CurrentRecord: edits read through a
+// 32-character buffer, a list without selection keeps its value, nFlags
+// rebuilt from the 27 boxes, and the panel into the extra record it shows.
+// Without a CurrentRecord it changes nothing.
+void commitRecord();
+
+// The text an edit shows for a float with `decimals` decimals: fixed-point,
+// half-way rounded away from zero; for a value whose fixed text would not
+// survive the 31 characters read back, the shortest exponent form that reads
+// back as the same float.
+void floatEditText(char (&text)[32], float value, int decimals);
