@@ -1,0 +1,36 @@
+# The Windows program's last touches and its zip for users. Included from the
+# end of the top CMakeLists.txt, once every target exists.
+
+# tarvek.exe is a GUI program (WinMain, no console) carrying the dialog
+# template and menu compiled from editor.rc; tarvek-cfg.exe stays a console
+# program.
+if(TARGET tarvek)
+  set_target_properties(tarvek PROPERTIES WIN32_EXECUTABLE ON)
+  set(tarvek_rc ${PROJECT_SOURCE_DIR}/resources/editor.rc)
+  get_target_property(tarvek_sources tarvek SOURCES)
+  if(NOT tarvek_rc IN_LIST tarvek_sources AND NOT "editor.rc" IN_LIST tarvek_sources)
+    target_sources(tarvek PRIVATE ${tarvek_rc})
+  endif()
+endif()
+
+# cmake --install puts the programs and the readme at the top of the prefix;
+# cpack (ZIP) makes tarvek-win32.zip of them.
+set(tarvek_programs tarvek-cfg)
+if(TARGET tarvek)
+  list(PREPEND tarvek_programs tarvek)
+endif()
+install(TARGETS ${tarvek_programs} RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
+        DESTINATION . RENAME README.txt)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(CPACK_SYSTEM_NAME win32)
+else()
+  set(CPACK_SYSTEM_NAME win64)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tarvek)
+set(CPACK_PACKAGE_VENDOR "Tarvek")
+set(CPACK_PACKAGE_FILE_NAME tarvek-${CPACK_SYSTEM_NAME})
+set(CPACK_STRIP_FILES ON)
+include(CPack)
