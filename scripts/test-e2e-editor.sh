@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real editor program under Xvfb, driven by keyboard
+# with xdotool as a user would:
+#   1. first start with nothing remembered: the folder browser is cancelled
+#      with Escape, the error box is answered, the program ends with 0 and
+#      nothing is written;
+#   2. the editing scenario on a copy of the demo game: choose a vehicle,
+#      type a new mass, toggle a flag, File > Save, answer the box, File >
+#      Exit; the saved file is checked with tarvek-cfg, and kept as
+#      build/e2e/linux-saved.cfg for the Windows stage to compare against.
+# Usage: scripts/test-e2e-editor.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build}
+editor=$root/$build/bin/tarvek
+cfg=$root/$build/bin/tarvek-cfg
+out=$root/$build/e2e
+mkdir -p "$out"
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_UNDER_XVFB:-}" ]; then
+  exec env TARVEK_E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+passes=0
+pass() { echo "PASS: $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# Waits for a window whose title is exactly $1; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
+wait_exit() {
+  for _ in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null || true
+  return 124
+}
+
+key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+
+# --- 1. First start, browser cancelled ------------------------------------
+export XDG_CONFIG_HOME=$scratch/config-first
+"$editor" &
+pid=$!
+if wait_window "Locate Corvale Directory" >/dev/null; then
+  pass "first start shows the folder browser titled 'Locate Corvale Directory'"
+  key Escape
+  if box=$(wait_window "Error"); then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    import -window "$box" "$out/first-start-error.png" 2>/dev/null || true
+    key Return
+  else
+    fail "no 'Error' box after the browser was cancelled"
+  fi
+else
+  fail "no folder browser at first start"
+fi
+if wait_exit $pid; then pass "cancelled first start exits with code 0"; else fail "cancelled first start exit code $?"; fi
+if [ -e "$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek/CorvaleDir" ]; then
+  fail "a directory was remembered although none was chosen"
+else
+  pass "nothing remembered after a cancelled first start"
+fi
+
+# --- 2. The editing scenario on the demo game -----------------------------
+game=$scratch/game
+cp -r examples/demo-game "$game"
+export XDG_CONFIG_HOME=$scratch/config
+store=$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
+mkdir -p "$store"
+# The remembered value as the editor stores it: the directory, its NUL and
+# zero filler, 512 bytes of REG_BINARY.
+{ printf '%s/' "$game"; head -c $((512 - ${#game} - 1)) /dev/zero; } > "$store/CorvaleDir"
+printf 'REG_BINARY' > "$store/CorvaleDir.type"
+
+"$editor" &
+pid=$!
+if ! win=$(wait_window "Tarvek 1.2"); then
+  fail "the editor window did not open"
+  kill $pid 2>/dev/null || true
+  echo "$passes passed, $failures failed"
+  exit 1
+fi
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 0.3
+
+# Enter and Escape do nothing.
+key Return
+key Escape
+if kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Tarvek 1.2$' >/dev/null; then
+  pass "Enter and Escape leave the editor open"
+else
+  fail "Enter or Escape closed the editor"
+fi
+
+# The vehicle list has the focus: Down chooses the second vehicle, Tab moves
+# to the mass edit with its text selected, and typing replaces it.
+key Down
+key Tab
+xdotool type --delay 40 "2345.6"
+sleep 0.2
+# Shift+Tab from the vehicle list wraps to the last box in tab order,
+# SIT_IN_BOAT; Space toggles it.
+key shift+Tab
+key shift+Tab
+key space
+import -window "$win" "$out/editor-linux.png" 2>/dev/null || true
+
+# File > Save, then answer the confirmation with Enter.
+key alt+f
+key s
+if box=$(wait_window "Info"); then
+  pass "Save shows the 'Info' box"
+  key Return
+else
+  fail "no 'Info' box after Save"
+fi
+
+# File > Exit.
+key alt+f
+key x
+if wait_exit $pid; then pass "File > Exit ends with code 0"; else fail "File > Exit exit code $?"; fi
+
+saved=$game/data/handling.cfg
+cp "$saved" "$out/linux-saved.cfg"
+if cmp -s "$game/data/handling.cfg.original" examples/demo-game/data/handling.cfg; then
+  pass "the backup holds the file as it was at the first start"
+else
+  fail "the backup is missing or differs from the demo file"
+fi
+if "$cfg" check "$saved" >"$out/check.txt"; then
+  pass "tarvek-cfg check passes on the saved file"
+else
+  fail "tarvek-cfg check on the saved file: $(cat "$out/check.txt")"
+fi
+
+# The second vehicle in sorted order got the mass and the flag.
+second=$(grep -v '^[;%!$]' examples/demo-game/data/handling.cfg | awk 'NF > 30 {print $1}' |
+         LC_ALL=C sort -f | sed -n 2p)
+line=$(awk -v id="$second" '$1 == id && NF > 30' "$saved" | head -1)
+old=$(awk -v id="$second" '$1 == id && NF > 30' examples/demo-game/data/handling.cfg | head -1)
+mass=$(echo "$line" | awk '{print $2}')
+flags=$(echo "$line" | awk '{print $31}')
+oldflags=$(echo "$old" | awk '{print $31}')
+want=$(printf '%X' $((0x$oldflags ^ 0x800000)))
+[ "$mass" = "2345.6" ] && pass "the new mass of $second was saved" ||
+  fail "mass of $second is '$mass', not 2345.6"
+[ "$flags" = "$want" ] && pass "the SIT_IN_BOAT flag of $second was toggled" ||
+  fail "flags of $second are '$flags', want '$want'"
+others=$(diff <(grep -v "^$second " examples/demo-game/data/handling.cfg) \
+              <(grep -v "^$second " "$saved") | wc -l)
+[ "$others" -eq 0 ] && pass "no other line changed" || fail "$others other lines changed"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
