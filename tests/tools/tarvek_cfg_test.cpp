@@ -1,0 +1,316 @@
+// Runs the real tarvek-cfg program on small files named for their case and
+// checks its exact output and exit status.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = TARVEK_FIXTURES "/cfg/";
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A folder of its own for each test, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tarvek-cfg-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct ToolRun {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// argv for posix_spawn: the program, `args`, and the closing null pointer.
+std::vector<char*> argvOf(std::vector<std::string>& strings) {
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Starts tarvek-cfg with `args`, its standard output and error going to the
+// two files, and returns its exit status (-1 when it did not exit normally).
+int spawnTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> strings{TARVEK_CFG};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv = argvOf(strings);
+    pid_t pid = 0;
+    int waitStatus = 0;
+    bool exited = posix_spawn(&pid, TARVEK_CFG, &actions, nullptr, argv.data(), environ) == 0 &&
+                  waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus);
+    posix_spawn_file_actions_destroy(&actions);
+    return exited ? WEXITSTATUS(waitStatus) : -1;
+}
+
+ToolRun runTool(const std::vector<std::string>& args) {
+    ScratchFolder scratch;
+    const std::string outPath = scratch / "stdout";
+    const std::string errPath = scratch / "stderr";
+    ToolRun run;
+    run.status = spawnTool(args, outPath, errPath);
+    run.out = readBytes(outPath);
+    run.err = readBytes(errPath);
+    return run;
+}
+
+// ---------------------------------------------------------------------------
+// check
+// ---------------------------------------------------------------------------
+
+struct CheckCase {
+    std::string fixture;
+    int status;
+    std::vector<std::string> findings;  // the lines before the summary
+    std::string summary;                // the summary after "<path>: "
+};
+
+const std::vector<CheckCase> kCheckCases = {
+    {"clean.cfg", 0, {}, "2 vehicles, 1 extra line; nothing would be dropped, no warnings"},
+    {"dropped_standard.cfg",
+     1,
+     {"line 2: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits",
+      "line 3: standard line dropped: TransmissionData.nDriveType 'f' is not F, R or 4; bABS '2' is not "
+      "0 or 1; nFlags '10000000' is not 1 to 7 upper-case hex digits",
+      "line 4: standard line dropped: identifier 'FIFTEENCHARSXYZ' is longer than 14 characters",
+      "line 5: standard line dropped: Dimensions.z to nRearLights are missing (29 fields)",
+      "line 6: standard line dropped: nFlags '12' is not 1 to 7 upper-case hex digits (as the line's "
+      "last value it carries the line end); nFrontLights is missing; nRearLights is missing"},
+     "0 vehicles, 0 extra lines; 5 lines would be dropped, no warnings"},
+    {"dropped_boat.cfg",
+     1,
+     {"line 2: boat line dropped: Look_L_R_BehindCamHeight is missing"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+    {"dropped_bike.cfg",
+     1,
+     {"line 2: bike line dropped: identifier 'THORNBIKEWHEELS' is longer than 14 characters"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+    {"dropped_flying.cfg",
+     1,
+     {"line 2: flying line dropped: YawStab to SpeedRes.z are missing (15 fields)"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+    {"unowned_extra.cfg",
+     0,
+     {"line 1: warning: bike line 'ZIPPET' won't be linked: its vehicle's line 2 comes after it; "
+      "move it below line 2",
+      "line 3: warning: flying line 'NOSUCHPLANE' won't be linked: no standard line 'NOSUCHPLANE' "
+      "comes before it; move it below its vehicle's line"},
+     "1 vehicle, 2 extra lines; nothing would be dropped, 2 warnings"},
+    {"duplicate_identifier.cfg",
+     0,
+     {"line 3: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "
+      "so this one can't be edited",
+      "line 4: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "
+      "so this one can't be edited"},
+     "3 vehicles, 0 extra lines; nothing would be dropped, 2 warnings"},
+    {"replaced_extra.cfg",
+     0,
+     {"line 2: warning: boat line 'REEDRUNNER' can't be edited: its vehicle shows the boat values of line 3"},
+     "1 vehicle, 2 extra lines; nothing would be dropped, 1 warning"},
+    {"range_warning.cfg",
+     0,
+     {"line 1: warning: fMass 60000.5 is outside the documented range 1 to 50000",
+      "line 1: warning: TransmissionData.nNumberOfGears 6 is outside the documented range 1 to 4",
+      "line 1: warning: TransmissionData.fEngineAcceleration 0.05 is outside the documented range 0.1 to 10",
+      "line 1: warning: nFrontLights 5 is outside 0 to 3, the values the editor's lists show"},
+     "2 vehicles, 0 extra lines; nothing would be dropped, 4 warnings"},
+    {"long_line.cfg",
+     1,
+     {"line 1, character 1023: warning: the line is longer than 1022 characters; from here on it is "
+      "read as a line of its own",
+      "line 2, character 1023: warning: the line is longer than 1022 characters; from here on it is "
+      "read as a line of its own",
+      "line 2, character 1023: standard line dropped: fMass to nRearLights are missing (32 fields)"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, 2 warnings"},
+    {"text_after_ctrl_z.cfg",
+     1,
+     {"line 2: a Ctrl-Z byte (0x1A) ends the file's text here; the 161 bytes after it are never read"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+    {"nul_byte.cfg",
+     0,
+     {"line 1, character 161: warning: a NUL byte ends the line's text here; the rest of the line is ignored"},
+     "1 vehicle, 0 extra lines; nothing would be dropped, 1 warning"},
+};
+
+TEST(TarvekCfgCheck, ReportsEachCaseWithItsExitStatus) {
+    for (const CheckCase& c : kCheckCases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string path = kFixtures + c.fixture;
+        ToolRun run = runTool({"check", path});
+        std::vector<std::string> expected = c.findings;
+        expected.push_back(path + ": " + c.summary);
+        EXPECT_EQ(linesOf(run.out), expected);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(TarvekCfgCheck, DemoFileLoadsWithoutLossOrWarning) {
+    ToolRun run = runTool({"check", TARVEK_DEMO_FILE});
+    EXPECT_EQ(linesOf(run.out),
+              std::vector<std::string>{std::string(TARVEK_DEMO_FILE) +
+                                       ": 20 vehicles, 6 extra lines; nothing would be dropped, no warnings"});
+    EXPECT_EQ(run.status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Usage and I/O errors
+// ---------------------------------------------------------------------------
+
+TEST(TarvekCfgErrors, MissingFileIsOneLineOnStandardError) {
+    const std::string missing = kFixtures + "no_such_file.cfg";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", missing}, {"normalize", missing, "-"}}) {
+        SCOPED_TRACE(args[0]);
+        ToolRun run = runTool(args);
+        EXPECT_EQ(run.err, "tarvek-cfg: cannot open '" + missing + "': No such file or directory\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+TEST(TarvekCfgErrors, UsageErrorsPrintUsageOnStandardError) {
+    struct UsageCase {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const std::vector<UsageCase> cases = {
+        {{}, "tarvek-cfg: no command given"},
+        {{"frobnicate", "x.cfg"}, "tarvek-cfg: unknown command 'frobnicate'"},
+        {{"check"}, "tarvek-cfg: check takes one file"},
+        {{"check", "a.cfg", "b.cfg"}, "tarvek-cfg: check takes one file"},
+        {{"normalize", "a.cfg"}, "tarvek-cfg: normalize takes two files, IN and OUT"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        ToolRun run = runTool(c.args);
+        std::vector<std::string> lines = linesOf(run.err);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.firstLine);
+        EXPECT_EQ(lines[1], "usage: tarvek-cfg normalize IN OUT");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.status, 2);
+    }
+}
+
+TEST(TarvekCfgErrors, HelpExplainsBothCommandsOnStandardOutput) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        ToolRun run = runTool({flag});
+        EXPECT_NE(run.out.find("  normalize IN OUT  Read IN as the editor loads it"), std::string::npos);
+        EXPECT_NE(run.out.find("  check FILE        Before you save"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// normalize
+// ---------------------------------------------------------------------------
+
+TEST(TarvekCfgNormalize, StandardOutputGetsTheBytesOfTheFile) {
+    ScratchFolder scratch;
+    const std::string out = scratch / "out.cfg";
+    ToolRun toFile = runTool({"normalize", kFixtures + "unowned_extra.cfg", out});
+    ToolRun toStdout = runTool({"normalize", kFixtures + "unowned_extra.cfg", "-"});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(toStdout.out, readBytes(out));
+    EXPECT_NE(toStdout.out.find("\r\n! ZIPPET         0.500\t0.750\t"), std::string::npos);
+}
+
+TEST(TarvekCfgNormalize, WritesCrLfLineEndsOnly) {
+    ToolRun run = runTool({"normalize", kFixtures + "clean.cfg", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+        if (run.out[i] != '\n') continue;
+        ++lineEnds;
+        ASSERT_TRUE(i > 0 && run.out[i - 1] == '\r') << "LF without CR at byte " << i;
+    }
+    EXPECT_GT(lineEnds, 100u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 10), ";the end\r\n");
+}
+
+TEST(TarvekCfgNormalize, NormalizingTwiceGivesTheSameBytes) {
+    ScratchFolder scratch;
+    const std::string once = scratch / "once.cfg";
+    const std::string twice = scratch / "twice.cfg";
+    for (const char* fixture : {"clean.cfg", "replaced_extra.cfg", "duplicate_identifier.cfg"}) {
+        SCOPED_TRACE(fixture);
+        ASSERT_EQ(runTool({"normalize", kFixtures + fixture, once}).status, 0);
+        ASSERT_EQ(runTool({"normalize", once, twice}).status, 0);
+        EXPECT_EQ(readBytes(twice), readBytes(once));
+    }
+}
+
+TEST(TarvekCfgNormalize, CanRewriteAFileInPlace) {
+    ScratchFolder scratch;
+    const std::string expected = scratch / "expected.cfg";
+    const std::string inPlace = scratch / "in-place.cfg";
+    fs::copy_file(kFixtures + "clean.cfg", inPlace);
+    ASSERT_EQ(runTool({"normalize", kFixtures + "clean.cfg", expected}).status, 0);
+    ASSERT_EQ(runTool({"normalize", inPlace, inPlace}).status, 0);
+    EXPECT_EQ(readBytes(inPlace), readBytes(expected));
+}
+
+TEST(TarvekCfgNormalize, SaveFailureGivesTheReasonAndStatus2) {
+    ScratchFolder scratch;
+    const std::string out = scratch / "missing-folder" / "handling.cfg";
+    ToolRun run = runTool({"normalize", kFixtures + "clean.cfg", out});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tarvek-cfg: '" + out + "': ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    EXPECT_EQ(linesOf(run.err).size(), 1u) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(TarvekCfgNormalize, DemoFileIsItsOwnNormalForm) {
+    ToolRun run = runTool({"normalize", TARVEK_DEMO_FILE, "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, readBytes(TARVEK_DEMO_FILE));
+}
+
+}  // namespace
