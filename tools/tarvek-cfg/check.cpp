@@ -78,15 +78,37 @@ std::string describeFailure(const FieldFailure& failure) {
     return text;
 }
 
-std::string droppedText(const LineOutcome& outcome) {
-    std::string reasons;
-    if (outcome.failures != nullptr) {
-        for (const FieldFailure& failure : *outcome.failures) {
-            if (!reasons.empty()) reasons += "; ";
-            reasons += describeFailure(failure);
+// Once a line runs out of tokens every later field is missing; a run of
+// three or more is named by its ends rather than field by field.
+std::string describeMissingRun(const std::vector<FieldFailure>& failures, std::size_t first, std::size_t end) {
+    return std::string(failures[first].field) + " to " + std::string(failures[end - 1].field) +
+           " are missing (" + std::to_string(end - first) + " fields)";
+}
+
+std::size_t missingRunEnd(const std::vector<FieldFailure>& failures, std::size_t first) {
+    std::size_t end = first;
+    while (end < failures.size() && failures[end].problem == FieldProblem::Missing) ++end;
+    return end;
+}
+
+std::string describeFailures(const std::vector<FieldFailure>& failures) {
+    std::string text;
+    for (std::size_t i = 0; i < failures.size();) {
+        if (!text.empty()) text += "; ";
+        std::size_t runEnd = missingRunEnd(failures, i);
+        if (runEnd - i >= 3) {
+            text += describeMissingRun(failures, i, runEnd);
+            i = runEnd;
+        } else {
+            text += describeFailure(failures[i++]);
         }
     }
-    return std::string(kindName(outcome.kind)) + " line dropped: " + reasons;
+    return text;
+}
+
+std::string droppedText(const LineOutcome& outcome) {
+    std::string text = std::string(kindName(outcome.kind)) + " line dropped: ";
+    return text + (outcome.failures != nullptr ? describeFailures(*outcome.failures) : "a field was refused");
 }
 
 void rememberAccepted(CheckRun& run, LineKind kind, const Location& at) {

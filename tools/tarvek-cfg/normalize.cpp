@@ -37,7 +37,7 @@ int writeOutput(const std::string& out, std::string_view bytes) {
     }
     SaveResult result = saveFileSafely(out, bytes);
     if (result.ok()) return kExitClean;
-    printError(result.describe());
+    printError("'" + out + "': " + result.describe());
     return kExitError;
 }
 
