@@ -113,11 +113,8 @@ std::string_view choiceWords(std::string_view field) {
     return "0 or 1";
 }
 
-// The token as a person reads it: quoted, without the line end it may
-// carry, other control bytes as \xHH; "the line end" when that is all.
+// The token as a person reads it: quoted, control bytes as \xHH.
 std::string shownToken(std::string_view token) {
-    if (!token.empty() && token.back() == '\n') token.remove_suffix(1);
-    if (token.empty()) return "the line end";
     std::string shown = "'";
     for (char c : token) {
         auto byte = static_cast<unsigned char>(c);
@@ -136,15 +133,22 @@ std::string shownToken(std::string_view token) {
 
 std::string describeFieldFailure(const FieldFailure& failure) {
     std::string field(failure.field);
+    std::string_view token = failure.token;
+    if (!token.empty() && token.back() == '\n') token.remove_suffix(1);
+    // A space before the line end leaves the line end as a token of its own:
+    // to a person the field is simply not there.
+    if (failure.problem != FieldProblem::Missing && token.empty()) {
+        return field + " is missing (only the line end is left)";
+    }
     switch (failure.problem) {
     case FieldProblem::Missing:
         return field + " is missing";
     case FieldProblem::TooLong:
-        return field + " " + shownToken(failure.token) + " is longer than 14 characters";
+        return field + " " + shownToken(token) + " is longer than 14 characters";
     case FieldProblem::NotChoice:
-        return field + " " + shownToken(failure.token) + " is not " + std::string(choiceWords(field));
+        return field + " " + shownToken(token) + " is not " + std::string(choiceWords(field));
     case FieldProblem::NotHexFlags:
-        return field + " " + shownToken(failure.token) + " is not 1 to 7 upper-case hex digits";
+        return field + " " + shownToken(token) + " is not 1 to 7 upper-case hex digits";
     }
     return field + " was refused";
 }

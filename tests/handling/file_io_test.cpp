@@ -1,0 +1,302 @@
+#include "file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader.h"
+#include "writer.h"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#endif
+
+namespace {
+
+struct CrLfCase {
+    const char* text;
+    const char* expected;
+};
+
+TEST(FileIo, toCrLfWritesEveryLineEndAsATextStreamDoes) {
+    const CrLfCase cases[] = {
+        {"", ""},
+        {"a", "a"},
+        {"\n", "\r\n"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"a\r\n", "a\r\r\n"},
+        {"no end", "no end"},
+    };
+    for (const CrLfCase& c : cases) EXPECT_EQ(toCrLf(c.text), c.expected) << c.text;
+}
+
+struct DescribeCase {
+    SaveStatus status;
+    const char* reason;
+    const char* expected;
+};
+
+TEST(FileIo, describeSaysWhatFailedAndWhy) {
+    const DescribeCase cases[] = {
+        {SaveStatus::Saved, "", "The file was saved."},
+        {SaveStatus::CannotOpen, "Permission denied",
+         "The file was not saved: it cannot be opened for writing: Permission denied. Nothing was changed."},
+        {SaveStatus::WriteFailed, "No space left on device",
+         "The file was not saved: writing failed: No space left on device. The old file is unchanged."},
+        {SaveStatus::ReplaceFailed, "Device or resource busy",
+         "The file was not saved: the new file could not replace the old one: Device or resource busy. "
+         "The old file is unchanged."},
+    };
+    for (const DescribeCase& c : cases) {
+        SaveResult result{c.status, c.reason};
+        EXPECT_EQ(result.ok(), c.status == SaveStatus::Saved);
+        EXPECT_EQ(result.describe(), c.expected);
+    }
+}
+
+#ifndef _WIN32
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tarvek-file-io-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        path_ = pattern;
+        fs::permissions(path_, fs::perms(0755));
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(path_)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Runs `save` in a child process and returns its result. The child can be
+// made an ordinary user, since the superuser writes through permissions,
+// and can be limited before it saves.
+SaveResult saveInChild(const std::function<void()>& prepare, const std::function<SaveResult()>& save,
+                       bool unprivileged) {
+    int channel[2];
+    if (pipe(channel) != 0) return {SaveStatus::Saved, "pipe failed"};
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (unprivileged && geteuid() == 0) {
+            const gid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+        }
+        prepare();
+        SaveResult result = save();
+        std::string message = std::to_string(static_cast<int>(result.status)) + "\n" + result.reason;
+        ssize_t written = write(channel[1], message.data(), message.size());
+        _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 4);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(channel[0], buffer, sizeof buffer)) > 0) message.append(buffer, static_cast<std::size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with " << status;
+    std::size_t newline = message.find('\n');
+    if (newline == std::string::npos) return {SaveStatus::Saved, "no answer from the child"};
+    return {static_cast<SaveStatus>(std::atoi(message.c_str())), message.substr(newline + 1)};
+}
+
+TEST(FileIo, readFileBytesReadsEveryByte) {
+    TempDir dir;
+    const std::string bytes("a\r\nb\0c\x1A\rd", 10);
+    writeFile(dir / "f.cfg", bytes);
+    std::string read = "old";
+    std::string reason;
+    ASSERT_TRUE(readFileBytes(dir / "f.cfg", read, reason));
+    EXPECT_EQ(read, bytes);
+}
+
+TEST(FileIo, readFileBytesGivesTheSystemsReason) {
+    TempDir dir;
+    std::string bytes;
+    std::string reason;
+    EXPECT_FALSE(readFileBytes(dir / "missing.cfg", bytes, reason));
+    EXPECT_EQ(reason, "No such file or directory");
+    EXPECT_FALSE(readFileBytes(dir.path().string(), bytes, reason));
+    EXPECT_EQ(reason, "Is a directory");
+}
+
+TEST(FileIo, saveCreatesAMissingFile) {
+    TempDir dir;
+    mode_t mask = umask(022);
+    SaveResult result = saveFileSafely(dir / "new.cfg", "text\r\n");
+    umask(mask);
+    ASSERT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(readAll(dir / "new.cfg"), "text\r\n");
+    EXPECT_EQ(modeOf(dir / "new.cfg"), 0644u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"new.cfg"});
+}
+
+TEST(FileIo, saveReplacesTheFileAndKeepsItsPermissions) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", std::string(5000, 'o'));
+    fs::permissions(dir / "h.cfg", fs::perms(0604));
+    SaveResult result = saveFileSafely(dir / "h.cfg", "new");
+    ASSERT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(readAll(dir / "h.cfg"), "new");
+    EXPECT_EQ(modeOf(dir / "h.cfg"), 0604u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+TEST(FileIo, saveWritesThroughASymbolicLink) {
+    TempDir dir;
+    fs::create_directory(dir / "real");
+    writeFile(dir / "real/h.cfg", "old");
+    fs::create_symlink("real/h.cfg", dir / "link.cfg");
+    fs::create_symlink("real/later.cfg", dir / "dangling.cfg");
+
+    ASSERT_TRUE(saveFileSafely(dir / "link.cfg", "via link").ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.cfg"));
+    EXPECT_EQ(readAll(dir / "real/h.cfg"), "via link");
+
+    ASSERT_TRUE(saveFileSafely(dir / "dangling.cfg", "made").ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.cfg"));
+    EXPECT_EQ(readAll(dir / "real/later.cfg"), "made");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling.cfg", "link.cfg", "real"}));
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* path;  // inside the test folder
+    const char* reason;
+};
+
+// Paths no one can open for writing, the superuser included.
+TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
+    TempDir dir;
+    writeFile(dir / "plain", "keep");
+    fs::create_directory(dir / "folder");
+    const RefusedCase cases[] = {
+        {"missing folder", "missing/h.cfg", "No such file or directory"},
+        {"a folder", "folder", "Is a directory"},
+        {"a file as folder", "plain/h.cfg", "Not a directory"},
+    };
+    for (const RefusedCase& c : cases) {
+        SaveResult result = saveFileSafely(dir / c.path, "text");
+        EXPECT_EQ(result.status, SaveStatus::CannotOpen) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+    }
+    EXPECT_EQ(readAll(dir / "plain"), "keep");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "plain"}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST(FileIo, saveRefusesAReadOnlyFile) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0777));
+    writeFile(dir / "h.cfg", "old text");
+    fs::permissions(dir / "h.cfg", fs::perms(0444));
+    SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+TEST(FileIo, saveInAReadOnlyFolderLeavesTheFileAsItWas) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", "old text");
+    fs::permissions(dir / "h.cfg", fs::perms(0666));
+    fs::permissions(dir.path(), fs::perms(0555));
+    SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+TEST(FileIo, aFullDiskLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string old = "old handling text\r\n";
+    writeFile(dir / "h.cfg", old);
+    auto limitFileSize = [] {
+        // Writes beyond the limit then fail with EFBIG instead of the
+        // signal ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const std::string large(1 << 20, 'x');
+    SaveResult result = saveInChild(limitFileSize, [&] { return saveFileSafely(dir / "h.cfg", large); }, false);
+    EXPECT_EQ(result.status, SaveStatus::WriteFailed);
+    EXPECT_EQ(result.reason, "File too large");
+    EXPECT_EQ(readAll(dir / "h.cfg"), old);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+TEST(FileIo, saveHandlingFileWritesCrLfThatReadsBack) {
+    TempDir dir;
+    HandlingSet set;
+    readHandlingText("CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14 R P 17 18 1 20 21 22 23 24 25 26 27 28 29 9A 31 32\n"
+                     "%CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n",
+                     set);
+    ASSERT_EQ(set.records.size(), 1u);
+    ASSERT_TRUE(saveHandlingFile(dir / "h.cfg", set).ok());
+    std::string bytes = readAll(dir / "h.cfg");
+    EXPECT_EQ(bytes, toCrLf(handlingFileText(set)));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
+    HandlingSet back;
+    ASSERT_TRUE(readHandlingFile(dir / "h.cfg", back));
+    EXPECT_EQ(handlingFileText(back), handlingFileText(set));
+}
+
+#endif  // _WIN32
+
+}  // namespace

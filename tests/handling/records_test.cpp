@@ -1,0 +1,155 @@
+#include "handling_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HandlingRecord vehicle(const char* identifier, float mass = 0) {
+    HandlingRecord record;
+    std::strncpy(record.identifier, identifier, kIdentifierSize - 1);
+    record.fMass = mass;
+    return record;
+}
+
+ExtraRecord extra(const char* identifier, float first = 0) {
+    ExtraRecord record;
+    std::strncpy(record.identifier, identifier, kIdentifierSize - 1);
+    record.values[0] = first;
+    return record;
+}
+
+template <class Record>
+std::vector<std::string> identifiers(const RecordList<Record>& list) {
+    std::vector<std::string> names;
+    for (const Record& record : list) names.emplace_back(identifierOf(record));
+    return names;
+}
+
+TEST(Records, anEmptySetFindsNothingAndWalksNothing) {
+    HandlingSet set;
+    EXPECT_EQ(findRecord(set, ""), nullptr);
+    EXPECT_EQ(findRecord(set, "CAR"), nullptr);
+    for (ExtraKind kind : kExtraKinds) {
+        EXPECT_EQ(set.extras(kind).head(), nullptr);
+        EXPECT_EQ(set.extras(kind).begin(), set.extras(kind).end());
+    }
+    EXPECT_EQ(set.records.begin(), set.records.end());
+}
+
+TEST(Records, appendRecordCopiesInFileOrderWithEmptyLinks) {
+    HandlingSet set;
+    HandlingRecord filled = vehicle("FIRST", 1000.0f);
+    ExtraRecord stray;
+    filled.boatExtra = filled.bikeExtra = filled.flyingExtra = &stray;
+    HandlingRecord* stored = appendRecord(set, filled);
+    appendRecord(set, vehicle("SECOND"));
+    appendRecord(set, vehicle("THIRD"));
+
+    EXPECT_NE(stored, &filled);
+    EXPECT_EQ(stored->fMass, 1000.0f);
+    EXPECT_EQ(stored->boatExtra, nullptr);
+    EXPECT_EQ(stored->bikeExtra, nullptr);
+    EXPECT_EQ(stored->flyingExtra, nullptr);
+    EXPECT_EQ(set.records.head(), stored);
+    EXPECT_EQ(identifiers(set.records), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+    // The chain through `next` is the list.
+    EXPECT_STREQ(stored->next->next->identifier, "THIRD");
+    EXPECT_EQ(stored->next->next->next, nullptr);
+}
+
+TEST(Records, duplicatesAreKeptAndTheFirstIsFoundAndLinked) {
+    HandlingSet set;
+    HandlingRecord* first = appendRecord(set, vehicle("TWIN", 1.0f));
+    HandlingRecord* second = appendRecord(set, vehicle("TWIN", 2.0f));
+    appendExtra(set, ExtraKind::Bike, extra("TWIN"));
+    EXPECT_EQ(set.records.size(), 2u);
+    EXPECT_EQ(findRecord(set, "TWIN"), first);
+    EXPECT_EQ(first->bikeExtra, set.bikeExtras.head());
+    EXPECT_EQ(set.bikeExtras.head()->owner, first);
+    EXPECT_EQ(second->bikeExtra, nullptr);
+}
+
+TEST(Records, identifiersCompareByteForByte) {
+    HandlingSet set;
+    HandlingRecord* upper = appendRecord(set, vehicle("Coupe"));
+    appendExtra(set, ExtraKind::Boat, extra("coupe"));
+    EXPECT_EQ(findRecord(set, "Coupe"), upper);
+    EXPECT_EQ(findRecord(set, "coupe"), nullptr);
+    EXPECT_EQ(findRecord(set, "Coupe "), nullptr);
+    EXPECT_EQ(findRecord(set, "Coup"), nullptr);
+    EXPECT_EQ(upper->boatExtra, nullptr);
+    EXPECT_EQ(set.boatExtras.head()->owner, nullptr);
+}
+
+TEST(Records, anOrphanExtraStaysInItsList) {
+    HandlingSet set;
+    appendExtra(set, ExtraKind::Flying, extra("NOBODY", 3.0f));
+    ASSERT_EQ(set.flyingExtras.size(), 1u);
+    EXPECT_EQ(set.flyingExtras.head()->owner, nullptr);
+    EXPECT_EQ(set.flyingExtras.head()->values[0], 3.0f);
+}
+
+TEST(Records, anExtraBeforeItsVehicleIsNeverLinked) {
+    HandlingSet set;
+    appendExtra(set, ExtraKind::Boat, extra("LATE"));
+    HandlingRecord* late = appendRecord(set, vehicle("LATE"));
+    EXPECT_EQ(late->boatExtra, nullptr);
+    EXPECT_EQ(set.boatExtras.head()->owner, nullptr);
+}
+
+TEST(Records, aLaterExtraOfOneKindReplacesTheLink) {
+    HandlingSet set;
+    HandlingRecord* boat = appendRecord(set, vehicle("SKIFF"));
+    appendExtra(set, ExtraKind::Boat, extra("SKIFF", 1.0f));
+    appendExtra(set, ExtraKind::Boat, extra("SKIFF", 2.0f));
+    appendExtra(set, ExtraKind::Bike, extra("SKIFF", 3.0f));
+    ASSERT_EQ(set.boatExtras.size(), 2u);
+    ExtraRecord* earlier = set.boatExtras.head();
+    EXPECT_EQ(boat->boatExtra, earlier->next);
+    EXPECT_EQ(boat->boatExtra->values[0], 2.0f);
+    EXPECT_EQ(earlier->owner, boat);  // keeps its owner
+    ASSERT_NE(boat->bikeExtra, nullptr);
+    EXPECT_EQ(boat->bikeExtra->values[0], 3.0f);
+    EXPECT_EQ(boat->flyingExtra, nullptr);
+}
+
+TEST(Records, recordsKeepTheirAddressesAsTheSetGrows) {
+    HandlingSet set;
+    HandlingRecord* first = appendRecord(set, vehicle("V0"));
+    appendExtra(set, ExtraKind::Boat, extra("V0"));
+    ExtraRecord* firstExtra = first->boatExtra;
+    for (int i = 1; i < 20000; ++i) {
+        std::string name = "V" + std::to_string(i);
+        appendRecord(set, vehicle(name.c_str()));
+        appendExtra(set, ExtraKind::Boat, extra(name.c_str()));
+    }
+    EXPECT_EQ(set.records.head(), first);
+    EXPECT_STREQ(first->identifier, "V0");
+    EXPECT_EQ(first->boatExtra, firstExtra);
+    EXPECT_EQ(firstExtra->owner, first);
+    HandlingRecord* last = findRecord(set, "V19999");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->next, nullptr);
+    EXPECT_STREQ(last->boatExtra->identifier, "V19999");
+}
+
+TEST(Records, aMovedSetKeepsItsIndex) {
+    HandlingSet set;
+    HandlingRecord* stored = appendRecord(set, vehicle("MOVED"));
+    HandlingSet moved = std::move(set);
+    EXPECT_EQ(findRecord(moved, "MOVED"), stored);
+    appendExtra(moved, ExtraKind::Bike, extra("MOVED"));
+    EXPECT_NE(stored->bikeExtra, nullptr);
+}
+
+TEST(Records, identifierOfStopsAtTheFieldsEnd) {
+    HandlingRecord record;
+    std::memset(record.identifier, 'Z', sizeof record.identifier);
+    EXPECT_EQ(identifierOf(record), std::string(kIdentifierSize, 'Z'));
+}
+
+}  // namespace
