@@ -37,8 +37,8 @@ bool runModalLoop(const std::function<bool()>& finished);
 
 // Shows `box` modal over `owner` (a dialog handle or null; centred on the
 // owner's window when it is shown, else on the screen), runs the loop until
-// `finished` returns true, then hides `box`. Returns false, without
-// showing anything, when there is no display.
+// `finished` returns true or `box` is hidden, then hides `box`. Returns
+// false, without showing anything, when there is no display.
 bool runModalWindow(Fl_Window& box, HWND owner, const std::function<bool()>& finished);
 
 }  // namespace tarvek::layer

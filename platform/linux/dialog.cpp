@@ -1,0 +1,343 @@
+// dialog.cpp - a dialog window built from a template.
+//
+// [SECTION] Dialog units and the window
+// [SECTION] Building: menu bar and controls
+// [SECTION] The dialog procedure and its defaults
+// [SECTION] Focus and keyboard
+#include "dialog.h"
+
+#include "layer.h"
+#include "message_loop.h"
+#include "text_encoding.h"
+#include "window_styles.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/x.H>
+
+#include <algorithm>
+
+namespace tarvek::layer {
+
+// ============================================================================
+// [SECTION] Dialog units and the window
+// ============================================================================
+
+namespace {
+
+// value * numerator / denominator, rounded half away from zero.
+int mulDiv(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
+}
+
+HWND focused = nullptr;  // the window with the keyboard focus, as Windows keeps it
+
+}  // namespace
+
+int horizontalPixels(int dialogUnits) { return mulDiv(dialogUnits, 6, 4); }
+int verticalPixels(int dialogUnits) { return mulDiv(dialogUnits, 13, 8); }
+
+void noteFocus(HWND window) { focused = window; }
+
+HWND focusedWindow() { return findWindow(focused) ? focused : nullptr; }
+
+// The top-level FLTK window of a dialog: the keys the dialog manager owns
+// are taken here, after the focused control has passed on them; closing it
+// from the window manager is WM_CLOSE.
+class DialogWindow final : public Fl_Double_Window {
+public:
+    DialogWindow(Dialog& dialog, int x, int y, int w, int h)
+        : Fl_Double_Window(x, y, w, h), dialog_(dialog) {
+        callback(closeRequested, this);
+    }
+    int handle(int event) override {
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && dialog_.dialogKey()) return 1;
+        return Fl_Double_Window::handle(event);
+    }
+
+private:
+    static void closeRequested(Fl_Widget*, void* self) {
+        auto& window = *static_cast<DialogWindow*>(self);
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;  // Escape is IDCANCEL
+        window.dialog_.handleMessage(WM_CLOSE, 0, 0);
+    }
+    Dialog& dialog_;
+};
+
+namespace {
+
+// Asks the window manager for a title bar with only the close box (no
+// minimize or maximize box, no resizing), as a modal dialog frame has.
+void askForCloseBoxOnly(Fl_Window& window) {
+    struct MotifHints {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    };
+    constexpr unsigned long kFunctions = 1, kDecorations = 2;
+    constexpr unsigned long kMove = 4, kClose = 32;
+    constexpr unsigned long kBorder = 2, kTitle = 8, kMenu = 16;
+    MotifHints hints{kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+    const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+}  // namespace
+
+Dialog::Dialog(const DialogTemplate& source, DLGPROC procedure)
+    : procedure_(procedure), style_(source.style), caption_(source.caption) {}
+
+Dialog::~Dialog() {
+    if (focusedWindow() && &findWindow(focusedWindow())->dialog() == this) noteFocus(nullptr);
+    controls_.clear();
+}
+
+std::unique_ptr<Dialog> Dialog::create(const DialogTemplate& source, const MenuTemplate* menu, DLGPROC procedure,
+                                       std::string& problem) {
+    std::unique_ptr<Dialog> dialog(new Dialog(source, procedure));
+    const int menuHeight = menu ? kMenuBarHeight : 0;
+    dialog->window_ = std::make_unique<DialogWindow>(*dialog, horizontalPixels(source.x), verticalPixels(source.y),
+                                                     horizontalPixels(source.width),
+                                                     verticalPixels(source.height) + menuHeight);
+    Fl_Window& window = *dialog->window_;
+    window.size_range(window.w(), window.h(), window.w(), window.h());
+    window.xclass("tarvek");
+    dialog->setCaption(source.caption);
+    if (menu) dialog->buildMenu(*menu);
+    const bool built = dialog->addControls(source, problem);
+    window.end();
+    if (!built) return nullptr;
+    if (source.style & WS_DISABLED) window.deactivate();
+    return dialog;
+}
+
+Fl_Widget& Dialog::widget() { return *window_; }
+Fl_Window& Dialog::window() { return *window_; }
+
+void Dialog::setCaption(std::string_view caption) {
+    caption_ = caption;
+    captionUtf8_ = utf8FromCp1252(caption_);
+    window_->label(captionUtf8_.c_str());
+}
+
+void Dialog::show() {
+    window_->show();
+    askForCloseBoxOnly(*window_);
+    if (pendingFocus_) pendingFocus_->widget().take_focus();
+    pendingFocus_ = nullptr;
+}
+
+bool Dialog::shown() const { return window_->shown(); }
+
+void Dialog::retire() {
+    window_->hide();
+    for (auto& control : controls_) control->retireHandle();
+    retireHandle();
+}
+
+// ============================================================================
+// [SECTION] Building: menu bar and controls
+// ============================================================================
+
+namespace {
+
+void menuPicked(Fl_Widget* bar, void* id) {
+    auto& dialog = *static_cast<Dialog*>(bar->user_data());
+    dialog.command(static_cast<int>(reinterpret_cast<std::intptr_t>(id)), 0, nullptr);
+}
+
+// Counts the FLTK menu items a pop-up needs: its items, nested pop-ups with
+// their own, and the terminator.
+std::size_t itemCount(const std::vector<MenuItemTemplate>& items) {
+    std::size_t count = 1;
+    for (const auto& item : items) count += item.popup ? 1 + itemCount(item.items) : item.separator ? 0 : 1;
+    return count;
+}
+
+void appendItems(const std::vector<MenuItemTemplate>& items, std::vector<std::string>& labels,
+                 std::vector<Fl_Menu_Item>& out) {
+    for (const auto& item : items) {
+        if (item.separator) {
+            if (!out.empty() && out.back().label()) out.back().flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        labels.push_back(utf8FromCp1252(item.text));
+        Fl_Menu_Item entry{};
+        entry.label(labels.back().c_str());
+        entry.labelfont(kDialogFont);
+        entry.labelsize(kDialogFontSize);
+        if (item.popup) {
+            entry.flags = FL_SUBMENU;
+            out.push_back(entry);
+            appendItems(item.items, labels, out);
+        } else {
+            entry.callback(menuPicked, reinterpret_cast<void*>(static_cast<std::intptr_t>(item.id)));
+            out.push_back(entry);
+        }
+    }
+    out.push_back(Fl_Menu_Item{});
+}
+
+}  // namespace
+
+// The menu bar above the client area. Its texts keep their '&': FLTK
+// underlines the letter, and Alt with it opens the pop-up.
+void Dialog::buildMenu(const MenuTemplate& menu) {
+    const std::size_t count = itemCount(menu.items);
+    menuLabels_.reserve(count);  // the items point into the labels: no reallocation
+    menuItems_.reserve(count);
+    appendItems(menu.items, menuLabels_, menuItems_);
+    menuBar_ = new Fl_Menu_Bar(0, 0, window_->w(), kMenuBarHeight);
+    menuBar_->box(FL_FLAT_BOX);
+    menuBar_->textfont(kDialogFont);
+    menuBar_->textsize(kDialogFontSize);
+    menuBar_->user_data(this);
+    menuBar_->clear_visible_focus();
+    menuBar_->menu(menuItems_.data());
+}
+
+bool Dialog::addControls(const DialogTemplate& source, std::string& problem) {
+    const int top = menuBar_ ? kMenuBarHeight : 0;
+    for (const ControlTemplate& c : source.controls) {
+        const PixelRect rect{horizontalPixels(c.x), top + verticalPixels(c.y), horizontalPixels(c.width),
+                             verticalPixels(c.height)};
+        std::unique_ptr<Control> control = createControl(*this, c, rect, problem);
+        if (!control) return false;
+        if (!(c.style & WS_VISIBLE)) control->widget().hide();
+        if (c.style & WS_DISABLED) control->widget().deactivate();
+        controls_.push_back(std::move(control));
+    }
+    return true;
+}
+
+Control* Dialog::control(int id) const {
+    const auto found = std::find_if(controls_.begin(), controls_.end(), [id](const auto& c) { return c->id() == id; });
+    return found == controls_.end() ? nullptr : found->get();
+}
+
+// ============================================================================
+// [SECTION] The dialog procedure and its defaults
+// ============================================================================
+
+INT_PTR Dialog::callProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!procedure_) return FALSE;
+    ++procDepth_;
+    const INT_PTR result = procedure_(handle(), message, wParam, lParam);
+    --procDepth_;
+    return result;
+}
+
+void Dialog::initialize(LPARAM initParam) {
+    const std::vector<Control*> stops = focusOrder(true);
+    Control* first = stops.empty() ? nullptr : stops.front();
+    const HWND firstHandle = first ? first->handle() : nullptr;
+    if (callProcedure(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstHandle), initParam) && first) focus(*first);
+}
+
+// What the dialog manager does after the procedure: a procedure that did
+// not handle WM_CLOSE is posted IDCANCEL, as for the Escape key.
+LRESULT Dialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const INT_PTR handled = callProcedure(message, wParam, lParam);
+    if (handled) return handled;
+    switch (message) {
+    case WM_SETTEXT:
+        setCaption(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return TRUE;
+    case WM_GETTEXT: return copyTextOut(caption_, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(caption_.size());
+    case WM_CLOSE: postMessage(handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+    default: return 0;
+    }
+}
+
+void Dialog::command(int id, WORD code, HWND control) {
+    callProcedure(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+void Dialog::end(INT_PTR result) {
+    ended_ = true;
+    result_ = result;
+}
+
+// ============================================================================
+// [SECTION] Focus and keyboard
+// ============================================================================
+
+bool Dialog::focus(Control& control) {
+    Fl_Widget& widget = control.widget();
+    if (!widget.active_r() || !widget.visible()) return false;
+    if (shown()) {
+        if (!widget.take_focus()) return false;
+    } else {
+        pendingFocus_ = &control;
+    }
+    noteFocus(control.handle());
+    return true;
+}
+
+Control* Dialog::focusedControl() const {
+    const HWND handle = focusedWindow();
+    const auto found = std::find_if(controls_.begin(), controls_.end(), [handle](const auto& c) { return c->handle() == handle; });
+    return found == controls_.end() ? nullptr : found->get();
+}
+
+// The controls the keyboard can reach, in template order: those with a tab
+// stop for Tab, or those of the focused control's group (WS_GROUP starts a
+// group) for the arrow keys.
+std::vector<Control*> Dialog::focusOrder(bool tabStopsOnly) const {
+    std::vector<Control*> order;
+    const Control* current = focusedControl();
+    for (const auto& c : controls_) {
+        if (!tabStopsOnly && (c->style() & WS_GROUP)) {
+            if (std::find(order.begin(), order.end(), current) != order.end()) break;
+            order.clear();
+        }
+        const bool reachable = c->widget().active_r() && c->widget().visible() && c->widget().visible_focus();
+        if (reachable && (!tabStopsOnly || (c->style() & WS_TABSTOP))) order.push_back(c.get());
+    }
+    return order;
+}
+
+// Moves the focus `step` places (1 or -1) along the focus order, wrapping.
+// An edit reached with Tab has all its text selected, as on Windows.
+void Dialog::moveFocus(int step, bool tabStopsOnly) {
+    const std::vector<Control*> order = focusOrder(tabStopsOnly);
+    if (order.empty()) return;
+    const auto at = std::find(order.begin(), order.end(), focusedControl());
+    const int count = static_cast<int>(order.size());
+    const int from = at == order.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - order.begin());
+    Control& next = *order[((from + step) % count + count) % count];
+    if (!focus(next)) return;
+    if (auto* input = dynamic_cast<Fl_Input*>(&next.widget())) input->position(input->size(), 0);
+}
+
+bool Dialog::dialogKey() {
+    const int key = Fl::event_key();
+    const int state = Fl::event_state();
+    const bool plain = !(state & (FL_CTRL | FL_ALT | FL_META));
+    if (key == FL_Tab && plain) {
+        moveFocus(state & FL_SHIFT ? -1 : 1, true);
+    } else if ((key == FL_Enter || key == FL_KP_Enter) && plain) {
+        command(IDOK, BN_CLICKED, nullptr);
+    } else if (key == FL_Escape && plain) {
+        command(IDCANCEL, BN_CLICKED, nullptr);
+    } else if (key == FL_F + 4 && (state & FL_ALT)) {
+        handleMessage(WM_CLOSE, 0, 0);
+    } else if (key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right) {
+        // Arrows never wander off geometrically: a control that uses them has
+        // them; otherwise they move within the group, in template order.
+        const Control* current = focusedControl();
+        if (plain && current && !current->wantsArrows())
+            moveFocus(key == FL_Down || key == FL_Right ? 1 : -1, false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvek::layer
