@@ -1,0 +1,116 @@
+#include "file_tree.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "child_process.h"
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    // A read-only folder can't lose its entries until it is writable again.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void ScratchFolder::handToChildUser() const {
+    if (geteuid() != 0) return;
+    auto give = [](const fs::path& p) {
+        if (lchown(p.c_str(), kUnprivilegedUser, kUnprivilegedGroup) != 0) {
+            throw std::runtime_error("lchown failed for " + p.string());
+        }
+    };
+    give(path_);
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) give(entry.path());
+}
+
+TreeSnapshot snapshotOf(const fs::path& root) {
+    TreeSnapshot snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0) continue;
+        TreeEntry item;
+        item.mode = info.st_mode & 07777;
+        if (S_ISLNK(info.st_mode)) {
+            item.type = 'l';
+            item.mode = 0;
+            item.content = fs::read_symlink(entry.path()).string();
+        } else if (S_ISDIR(info.st_mode)) {
+            item.type = 'd';
+        } else {
+            item.type = 'f';
+            item.content = readBytes(entry.path());
+        }
+        snapshot[entry.path().lexically_relative(root).string()] = item;
+    }
+    return snapshot;
+}
+
+namespace {
+
+std::string shown(const TreeEntry* entry) {
+    if (entry == nullptr) return "(absent)";
+    std::ostringstream text;
+    text << entry->type << " mode " << std::oct << entry->mode << std::dec;
+    if (entry->type == 'l') text << " -> " << entry->content;
+    if (entry->type == 'f') text << ", " << entry->content.size() << " bytes";
+    return text.str();
+}
+
+}  // namespace
+
+std::string differences(const TreeSnapshot& expected, const TreeSnapshot& actual) {
+    std::string text;
+    auto note = [&text](const std::string& path, const TreeEntry* want, const TreeEntry* got) {
+        text += path + ": expected " + shown(want) + ", found " + shown(got);
+        if (want != nullptr && got != nullptr && want->type == got->type && want->content != got->content) {
+            text += " (content differs)";
+        }
+        text += "\n";
+    };
+    for (const auto& [path, want] : expected) {
+        auto found = actual.find(path);
+        if (found == actual.end()) note(path, &want, nullptr);
+        else if (!(found->second == want)) note(path, &want, &found->second);
+    }
+    for (const auto& [path, got] : actual) {
+        if (!expected.contains(path)) note(path, nullptr, &got);
+    }
+    return text;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes, unsigned mode) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+    }
+    fs::permissions(path, static_cast<fs::perms>(mode));
+}
+
+unsigned newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
