@@ -80,7 +80,7 @@ std::string SaveResult::describe() const {
 }
 
 SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set) {
-    return saveFileSafely(path, toCrLf(handlingFileText(set)));
+    return saveFileSafely(path, handlingFileBytes(set));
 }
 
 // ---------------------------------------------------------------------------

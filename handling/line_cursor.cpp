@@ -14,23 +14,31 @@ bool isOneOf(char c, std::string_view set) {
 
 }  // namespace
 
-std::string_view nextToken(LineCursor& cursor, std::string_view delimiters) {
-    std::string_view& rest = cursor.rest;
-    std::size_t start = rest.find_first_not_of(delimiters);
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    std::size_t end = rest.find_first_of(delimiters, start);
-    if (end == std::string_view::npos) {
-        std::string_view token = rest.substr(start);
-        rest = {};
-        return token;
-    }
-    std::string_view token = rest.substr(start, end - start);
-    std::size_t following = rest.find_first_not_of(delimiters, end);
-    rest = following == std::string_view::npos ? std::string_view{} : rest.substr(following);
+namespace {
+
+// Cuts the next token out of `rest` and moves `rest` past it and past the
+// delimiters after it.
+template <class IsDelimiter>
+std::string_view cutToken(std::string_view& rest, IsDelimiter isDelimiter) {
+    const char* p = rest.data();
+    const char* end = p + rest.size();
+    while (p != end && isDelimiter(*p)) ++p;
+    const char* start = p;
+    while (p != end && !isDelimiter(*p)) ++p;
+    std::string_view token(start, static_cast<std::size_t>(p - start));
+    while (p != end && isDelimiter(*p)) ++p;
+    rest = std::string_view(p, static_cast<std::size_t>(end - p));
     return token;
+}
+
+}  // namespace
+
+std::string_view nextToken(LineCursor& cursor, std::string_view delimiters) {
+    // The file's own set is tested inline: this loop is most of the reading.
+    if (delimiters == kDelimiters) {
+        return cutToken(cursor.rest, [](char c) { return c == ' ' || c == '\t'; });
+    }
+    return cutToken(cursor.rest, [delimiters](char c) { return isOneOf(c, delimiters); });
 }
 
 int readText(LineCursor& cursor, char* destination, int limit, const char* allowed) {

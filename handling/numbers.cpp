@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cfloat>
 #include <charconv>
@@ -162,15 +163,21 @@ struct BinaryValue {
 };
 
 BinaryValue decompose(double magnitude) {
-    int exponent = 0;
-    double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
+    auto biased = static_cast<int>(bits >> 52);  // the sign bit is clear
     BinaryValue binary;
-    binary.mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    binary.exponent = exponent - 53;
-    while ((binary.mantissa & 1) == 0) {
-        binary.mantissa >>= 1;
-        ++binary.exponent;
+    binary.mantissa = bits & kFractionMask;
+    if (biased == 0) {
+        binary.exponent = -1074;  // subnormal: no implicit bit
+    } else {
+        binary.mantissa |= std::uint64_t{1} << 52;
+        binary.exponent = biased - 1075;
     }
+    int zeros = std::countr_zero(binary.mantissa);
+    binary.mantissa >>= zeros;
+    binary.exponent += zeros;
     return binary;
 }
 

@@ -229,11 +229,40 @@ public:
         } while (flags != 0);
         while (count > 0) character(digits[--count]);
     }
-    void appendTo(std::string& out) const { out.append(buffer_.data(), length_); }
+    std::string_view text() const { return {buffer_.data(), length_}; }
 
 private:
     std::array<char, kLineCapacity> buffer_;
     std::size_t length_ = 0;
+};
+
+// The text being written and its line end: "\n" for the text, "\r\n" for
+// the bytes of the file on disk, written in the same pass.
+class TextOut {
+public:
+    TextOut(std::string& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {}
+    // Fixed text whose lines end in '\n'.
+    void fixedText(std::string_view text) {
+        if (lineEnd_ == "\n") {
+            out_ += text;
+            return;
+        }
+        for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+            out_.append(text.data(), end);
+            out_ += lineEnd_;
+            text.remove_prefix(end + 1);
+        }
+        out_ += text;
+    }
+    // A data line and its line end.
+    void line(const LineBuilder& line) {
+        out_ += line.text();
+        out_ += lineEnd_;
+    }
+
+private:
+    std::string& out_;
+    std::string_view lineEnd_;
 };
 
 // ---------------------------------------------------------------------------
@@ -247,7 +276,7 @@ bool needsIndent(std::string_view id) {
     return !id.empty() && std::string_view(";%!$").find(id.front()) != std::string_view::npos;
 }
 
-void appendStandardLine(std::string& out, const HandlingRecord& r) {
+void writeStandardLine(TextOut& out, const HandlingRecord& r) {
     LineBuilder line;
     std::string_view id = identifierOf(r);
     if (needsIndent(id)) line.character(' ');
@@ -289,8 +318,7 @@ void appendStandardLine(std::string& out, const HandlingRecord& r) {
     line.hexFlags(r.nFlags);
     tabInt(r.nFrontLights);
     tabInt(r.nRearLights);
-    line.character('\n');
-    line.appendTo(out);
+    out.line(line);
 }
 
 // Decimals and the separator before each value of a flying line.
@@ -305,7 +333,7 @@ constexpr std::array<FlyingColumn, 18> kFlyingColumns = {{
 
 // "M %-14s" then the kind's values: three decimals, a space before the first
 // and a tab before each other, or the flying columns' own layout.
-void appendExtraLine(std::string& out, const ExtraRecord& extra, ExtraKind kind) {
+void writeExtraLine(TextOut& out, const ExtraRecord& extra, ExtraKind kind) {
     LineBuilder line;
     line.character(extraMarker(kind));
     line.character(' ');
@@ -320,8 +348,7 @@ void appendExtraLine(std::string& out, const ExtraRecord& extra, ExtraKind kind)
             line.fixed(extra.values[i], 3);
         }
     }
-    line.character('\n');
-    line.appendTo(out);
+    out.line(line);
 }
 
 std::string_view extraHeading(ExtraKind kind) {
@@ -333,17 +360,17 @@ std::string_view extraHeading(ExtraKind kind) {
     return kFlyingHeading;
 }
 
-void appendStandardSection(std::string& out, const RecordList<HandlingRecord>& records) {
-    out += kStandardHeading;
-    out += kStandardExamples;
-    out += kStandardColumnHeader;
-    for (const HandlingRecord& record : records) appendStandardLine(out, record);
-    out += kStandardColumnHeader;
+void writeStandardSection(TextOut& out, const RecordList<HandlingRecord>& records) {
+    out.fixedText(kStandardHeading);
+    out.fixedText(kStandardExamples);
+    out.fixedText(kStandardColumnHeader);
+    for (const HandlingRecord& record : records) writeStandardLine(out, record);
+    out.fixedText(kStandardColumnHeader);
 }
 
-void appendExtraSection(std::string& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
-    out += extraHeading(kind);
-    for (const ExtraRecord& extra : extras) appendExtraLine(out, extra, kind);
+void writeExtraSection(TextOut& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
+    out.fixedText(extraHeading(kind));
+    for (const ExtraRecord& extra : extras) writeExtraLine(out, extra, kind);
 }
 
 // Bytes of the fixed text and a generous size per line, so the text is
@@ -357,29 +384,43 @@ void writeText(std::ostream& out, const std::string& text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+std::string fileText(const HandlingSet& set, std::string_view lineEnd) {
+    std::string text;
+    text.reserve(estimatedSize(set) * (lineEnd.size() == 1 ? 100 : 106) / 100);
+    TextOut out(text, lineEnd);
+    writeStandardSection(out, set.records);
+    for (ExtraKind kind : kExtraKinds) writeExtraSection(out, set.extras(kind), kind);
+    out.fixedText(kTrailer);
+    return text;
+}
+
 }  // namespace
 
 void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records) {
     std::string text;
-    appendStandardSection(text, records);
+    TextOut textOut(text, "\n");
+    writeStandardSection(textOut, records);
     writeText(out, text);
 }
 
 void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras) {
     std::string text;
-    appendExtraSection(text, boatExtras, ExtraKind::Boat);
+    TextOut textOut(text, "\n");
+    writeExtraSection(textOut, boatExtras, ExtraKind::Boat);
     writeText(out, text);
 }
 
 void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras) {
     std::string text;
-    appendExtraSection(text, bikeExtras, ExtraKind::Bike);
+    TextOut textOut(text, "\n");
+    writeExtraSection(textOut, bikeExtras, ExtraKind::Bike);
     writeText(out, text);
 }
 
 void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras) {
     std::string text;
-    appendExtraSection(text, flyingExtras, ExtraKind::Flying);
+    TextOut textOut(text, "\n");
+    writeExtraSection(textOut, flyingExtras, ExtraKind::Flying);
     writeText(out, text);
 }
 
@@ -388,10 +429,9 @@ void writeTrailer(std::ostream& out) {
 }
 
 std::string handlingFileText(const HandlingSet& set) {
-    std::string text;
-    text.reserve(estimatedSize(set));
-    appendStandardSection(text, set.records);
-    for (ExtraKind kind : kExtraKinds) appendExtraSection(text, set.extras(kind), kind);
-    text += kTrailer;
-    return text;
+    return fileText(set, "\n");
+}
+
+std::string handlingFileBytes(const HandlingSet& set) {
+    return fileText(set, "\r\n");
 }

@@ -1,8 +1,8 @@
 // writer.h - writes a HandlingSet as the text of a handling file.
 //
 // The section writers write '\n' line ends to any stream; the file on disk
-// has CR LF, added by saveHandlingFile (file_io.h). Every float is written
-// with formatFixed, so the text is the same on every system.
+// has CR LF (handlingFileBytes, and saveHandlingFile in file_io.h). Every
+// float is written with formatFixed, so the text is the same on every system.
 #pragma once
 
 #include <iosfwd>
@@ -18,3 +18,7 @@ void writeTrailer(std::ostream& out);
 
 // The four sections and the trailer, '\n' line ends.
 std::string handlingFileText(const HandlingSet& set);
+
+// The same text with CR LF line ends, as the file on disk holds it: what
+// toCrLf(handlingFileText(set)) gives, in one pass.
+std::string handlingFileBytes(const HandlingSet& set);

@@ -155,6 +155,14 @@ TEST(Writer, sectionWritersOnAStreamGiveTheFileText) {
     EXPECT_EQ(out.str(), handlingFileText(set));
 }
 
+TEST(Writer, fileBytesAreTheTextWithCrLf) {
+    HandlingSet set;
+    fillSmallSet(set);
+    std::string expected;
+    for (char c : fixture("small_set.cfg")) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(handlingFileBytes(set), expected);
+}
+
 TEST(Writer, aWrittenFileReadsBackToTheSameText) {
     std::string written = fixture("small_set.cfg");
     HandlingSet set;
