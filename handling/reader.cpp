@@ -67,43 +67,51 @@ void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, Li
     failures->push_back({field, token, token.empty() ? FieldProblem::Missing : refusal});
 }
 
+using Cursor = LineCursor;
+using Record = HandlingRecord;
+// A float or an integer is refused only when its token is absent.
+constexpr FieldProblem kMissing = FieldProblem::Missing;
+constexpr FieldProblem kTooLong = FieldProblem::TooLong;
+constexpr FieldProblem kNotChoice = FieldProblem::NotChoice;
+constexpr FieldProblem kNotHex = FieldProblem::NotHexFlags;
+
 // The standard line, one reader per field in the order of the line. A
 // group reader (readVector, readTransmission) is its members run in order,
 // so running the members one by one reads the same and names each field.
 const std::array<StandardField, kStandardFieldCount> kStandardFields = {{
-    {FieldProblem::TooLong, [](LineCursor& c, HandlingRecord& r) { return readText(c, r.identifier, kIdentifierMaxLength); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fMass); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.x); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.y); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.Dimensions.z); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.x); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.y); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.CentreOfMass.z); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nPercentSubmerged); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionMultiplier); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionLoss); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fTractionBias); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.TransmissionData.nNumberOfGears); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.TransmissionData.fMaxVelocity); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.TransmissionData.fEngineAcceleration); }},
-    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readChoice(c, r.TransmissionData.nDriveType, "FR4"); }},
-    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readChoice(c, r.TransmissionData.nEngineType, "PDE"); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fBrakeDeceleration); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fBrakeBias); }},
-    {FieldProblem::NotChoice, [](LineCursor& c, HandlingRecord& r) { return readAbs(c, r.bABS); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSteeringLock); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionForceLevel); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionDampingLevel); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSeatOffsetDistance); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fCollisionDamageMultiplier); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nMonetaryValue); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionUpperLimit); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionLowerLimit); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionBias); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readFloat(c, r.fSuspensionAntiDive); }},
-    {FieldProblem::NotHexFlags, [](LineCursor& c, HandlingRecord& r) { return readHexFlags(c, r.nFlags); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nFrontLights); }},
-    {FieldProblem::Missing, [](LineCursor& c, HandlingRecord& r) { return readInt(c, r.nRearLights); }},
+    {kTooLong, [](Cursor& c, Record& r) { return readText(c, r.identifier, kIdentifierMaxLength); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fMass); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.x); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.y); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.z); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.x); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.y); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.z); }},
+    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nPercentSubmerged); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionMultiplier); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionLoss); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionBias); }},
+    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.TransmissionData.nNumberOfGears); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.TransmissionData.fMaxVelocity); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.TransmissionData.fEngineAcceleration); }},
+    {kNotChoice, [](Cursor& c, Record& r) { return readChoice(c, r.TransmissionData.nDriveType, "FR4"); }},
+    {kNotChoice, [](Cursor& c, Record& r) { return readChoice(c, r.TransmissionData.nEngineType, "PDE"); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fBrakeDeceleration); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fBrakeBias); }},
+    {kNotChoice, [](Cursor& c, Record& r) { return readAbs(c, r.bABS); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSteeringLock); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionForceLevel); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionDampingLevel); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSeatOffsetDistance); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fCollisionDamageMultiplier); }},
+    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nMonetaryValue); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionUpperLimit); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionLowerLimit); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionBias); }},
+    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionAntiDive); }},
+    {kNotHex, [](Cursor& c, Record& r) { return readHexFlags(c, r.nFlags); }},
+    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nFrontLights); }},
+    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nRearLights); }},
 }};
 
 // The allowed characters of a choice field, in words.
@@ -205,7 +213,8 @@ ExtraKind extraKindOf(LineKind kind) {
 
 // Parses one piece and appends its record when every field was accepted;
 // returns whether it was appended.
-bool readPiece(std::string_view text, LineKind kind, HandlingSet& set, std::vector<FieldFailure>* failures) {
+bool readPiece(std::string_view text, LineKind kind, HandlingSet& set,
+               std::vector<FieldFailure>* failures) {
     if (kind == LineKind::Standard) {
         LineCursor cursor(text);
         HandlingRecord record;
@@ -231,7 +240,9 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
         LineKind kind = lineKindOf(line.text);
         failures.clear();
         bool accepted = kind != LineKind::Comment && readPiece(line.text, kind, set, collect);
-        if (observer) observer({line, kind, accepted, accepted || kind == LineKind::Comment ? nullptr : &failures});
+        if (!observer) continue;
+        bool refused = !accepted && kind != LineKind::Comment;
+        observer({line, kind, accepted, refused ? &failures : nullptr});
     }
 }
 
