@@ -232,8 +232,8 @@ std::size_t incrementDecimalText(char* out, std::size_t length) {
     return length + 1;
 }
 
-// The general path, for magnitudes whose scaled value does not fit 64 bits.
-// to_chars is correctly rounded but breaks ties to even; a tie exists
+// The general path: whole numbers of units, and values whose scaled count
+// does not fit 64 bits. to_chars is correctly rounded but breaks ties to even; a tie exists
 // exactly when the value has decimals + 1 binary fraction digits (its exact
 // decimal expansion then ends in 5 at position decimals + 1), and then that
 // expansion is rounded up in magnitude here.

@@ -283,9 +283,9 @@ void writeStandardLine(TextOut& out, const HandlingRecord& r) {
     line.identifier(id);
     line.character(' ');
     line.fixed(r.fMass, 1);
-    const float twoDecimalsC2H[] = {r.Dimensions.x, r.Dimensions.y, r.Dimensions.z,
+    const float dimensionsAndCentre[] = {r.Dimensions.x, r.Dimensions.y, r.Dimensions.z,
                                     r.CentreOfMass.x, r.CentreOfMass.y, r.CentreOfMass.z};
-    for (float value : twoDecimalsC2H) {
+    for (float value : dimensionsAndCentre) {
         line.character('\t');
         line.fixed(value, 2);
     }
