@@ -52,5 +52,6 @@ int runNormalize(const std::string& in, const std::string& out) {
     }
     HandlingSet set;
     readHandlingText(std::move(bytes), set);
-    return writeOutput(out, toCrLf(handlingFileText(set)));
+    // The bytes saveHandlingFile writes for the editor: the text with CR LF.
+    return writeOutput(out, handlingFileBytes(set));
 }

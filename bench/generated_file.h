@@ -1,0 +1,17 @@
+// generated_file.h - handling files of any size for the benchmarks.
+#pragma once
+
+#include <string>
+
+#include "handling_records.h"
+
+// Fills `set` with `vehicles` standard records of varied values; every 5th
+// vehicle also has an extra record, boat, bike and flying in turn, appended
+// after all standard records as the writer writes them.
+void fillGeneratedSet(HandlingSet& set, int vehicles);
+
+// The bytes of the saved file of such a set (CR LF line ends).
+std::string generatedFileBytes(int vehicles);
+
+// The sizes measured: 1,000, 10,000 and 100,000 standard lines.
+#define TARVEK_BENCH_SIZES Arg(1000)->Arg(10000)->Arg(100000)
