@@ -272,36 +272,38 @@ TEST_F(EditorTest, CommitWithoutChangeRoundsFloatsToTheirShownDecimals) {
 
 TEST_F(EditorTest, EditTextIsReadAsTheLibraryReadsNumbers) {
     open(vehicleLine("CAR"));
+    using Field = double (*)(const HandlingRecord&);
+    const Field mass = [](const HandlingRecord& r) { return static_cast<double>(r.fMass); };
+    const Field submerged = [](const HandlingRecord& r) { return static_cast<double>(r.nPercentSubmerged); };
+    const Field gears = [](const HandlingRecord& r) {
+        return static_cast<double>(r.TransmissionData.nNumberOfGears);
+    };
+    const Field money = [](const HandlingRecord& r) { return static_cast<double>(r.nMonetaryValue); };
     struct Case {
         int control;
+        Field field;
         const char* typed;
         double committed;
     };
     const Case cases[] = {
-        {IDC_PERCENT_SUBMERGED, "12.7", 12},
-        {IDC_NUMBER_OF_GEARS, "abc", 0},
-        {IDC_MONETARY_VALUE, "", 0},
-        {IDC_PERCENT_SUBMERGED, " 5", 5},
-        {IDC_MONETARY_VALUE, "99999999999", 2147483647},  // saturates
-        {IDC_MASS, "1e3", 1000},
-        {IDC_MASS, "2.5kg", 2.5},
-        {IDC_MASS, "1,5", 1},
+        {IDC_PERCENT_SUBMERGED, submerged, "12.7", 12},
+        {IDC_NUMBER_OF_GEARS, gears, "abc", 0},
+        {IDC_MONETARY_VALUE, money, "", 0},
+        {IDC_PERCENT_SUBMERGED, submerged, " 5", 5},
+        {IDC_MONETARY_VALUE, money, "99999999999", 2147483647},  // saturates
+        {IDC_MONETARY_VALUE, money, "-99999999999", -2147483648.0},
+        {IDC_MASS, mass, "1e3", 1000},
+        {IDC_MASS, mass, "2.5kg", 2.5},
+        {IDC_MASS, mass, "1,5", 1},
+        {IDC_MASS, mass, "-0.25", -0.25},
         // 40 digits: only the first 31 reach the model.
-        {IDC_MASS, "1234567890123456789012345678901234567890", 1234567890123456789012345678901.0},
+        {IDC_MASS, mass, "1234567890123456789012345678901234567890",
+         double{1234567890123456789012345678901.0f}},
     };
     for (const Case& c : cases) {
         type(c.control, c.typed);
         commitRecord();
-        const HandlingRecord& car = record("CAR");
-        const double value = c.control == IDC_MASS ? car.fMass
-                             : c.control == IDC_PERCENT_SUBMERGED
-                                 ? car.nPercentSubmerged
-                                 : c.control == IDC_NUMBER_OF_GEARS ? car.TransmissionData.nNumberOfGears
-                                                                    : car.nMonetaryValue;
-        if (c.control == IDC_MASS)
-            EXPECT_FLOAT_EQ(static_cast<float>(value), static_cast<float>(c.committed)) << c.typed;
-        else
-            EXPECT_EQ(value, c.committed) << c.typed;
+        EXPECT_EQ(c.field(record("CAR")), c.committed) << "'" << c.typed << "'";
     }
 }
 
@@ -536,7 +538,7 @@ TEST_F(EditorTest, SaveFailuresShowOnlyTheErrorBoxAndLeaveTheFileAsItWas) {
         EXPECT_EQ(boxes()[0].caption, "Error") << c.name;
         EXPECT_EQ(boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION)) << c.name;
         EXPECT_EQ(readBytes(handlingPath()), before) << c.name;
-        EXPECT_EQ(text(IDC_MASS), "999.00") << c.name;  // committed, and still shown
+        EXPECT_EQ(text(IDC_MASS), "999") << c.name;  // the window keeps the edit
         EXPECT_EQ(record("CAR").fMass, 999.0f) << c.name;
     }
 }
