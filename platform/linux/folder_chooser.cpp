@@ -1,0 +1,186 @@
+// folder_chooser.cpp - the folder browser's window.
+//
+// Our own window rather than Fl_File_Chooser: that one stores its settings
+// under ~/.fltk even when cancelled, offers files and a preview, and is
+// not keyboard-friendly for folders.
+#include "folder_chooser.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_ask.H>
+#include <FL/filename.H>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "layer.h"
+#include "plain_text.h"
+
+namespace tarvek::layer {
+
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 360;
+constexpr int kMargin = 11;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 23;
+constexpr int kRowHeight = 23;
+constexpr int kFieldLabelWidth = 45;
+
+bool isReadableFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+// `path` made absolute and normal, without a trailing '/' except for "/".
+std::string normalFolderPath(const std::string& path) {
+    std::error_code error;
+    std::string normal = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error) return path;
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+// The list of subfolders: Enter and a double click open the chosen entry.
+class FolderList : public Fl_File_Browser {
+public:
+    FolderList(int x, int y, int w, int h, std::function<void()> onOpen)
+        : Fl_File_Browser(x, y, w, h), onOpen_(std::move(onOpen)) {}
+
+    int handle(int event) override {
+        const bool enter = event == FL_KEYBOARD &&
+                           (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
+        if (enter && value() > 0) {
+            onOpen_();
+            return 1;
+        }
+        const int handled = Fl_File_Browser::handle(event);
+        if (event == FL_PUSH && Fl::event_clicks() > 0 && value() > 0) onOpen_();
+        return handled;
+    }
+
+private:
+    std::function<void()> onOpen_;
+};
+
+FolderChooserWindow& chooserOf(Fl_Widget* widget) {
+    Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+    return *static_cast<FolderChooserWindow*>(window);
+}
+
+void styleLikeTheDialogs(Fl_Widget& widget) {
+    widget.labelfont(kDialogFont);
+    widget.labelsize(kDialogFontSize);
+}
+
+}  // namespace
+
+FolderChooserWindow::FolderChooserWindow(const std::string& titleUtf8,
+                                         const std::string& startFolder)
+    : Fl_Double_Window(kWidth, kHeight), title_(titleUtf8) {
+    label(title_.c_str());
+    auto* prompt = new PlainText(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight, title_);
+    styleLikeTheDialogs(*prompt);
+
+    const int listY = kMargin + kRowHeight;
+    const int fieldY = kHeight - 2 * kMargin - kButtonHeight - kRowHeight;
+    list_ = new FolderList(kMargin, listY, kWidth - 2 * kMargin, fieldY - kMargin - listY,
+                           [this] { entryOpened(); });
+    list_->type(FL_HOLD_BROWSER);
+    list_->filetype(Fl_File_Browser::DIRECTORIES);
+    list_->textfont(kDialogFont);
+    list_->textsize(kDialogFontSize);
+    list_->when(FL_WHEN_CHANGED);
+    list_->callback([](Fl_Widget* w, void*) { chooserOf(w).entrySelected(); });
+
+    field_ = new Fl_Input(kMargin + kFieldLabelWidth, fieldY, kWidth - 2 * kMargin - kFieldLabelWidth,
+                          kRowHeight, "Folder:");
+    styleLikeTheDialogs(*field_);
+    field_->textfont(kDialogFont);
+    field_->textsize(kDialogFontSize);
+    field_->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    field_->callback([](Fl_Widget* w, void*) {
+        auto& chooser = chooserOf(w);
+        if (!chooser.openFolder(chooser.choice())) fl_beep();
+    });
+
+    const int buttonY = kHeight - kMargin - kButtonHeight;
+    auto* ok = new Fl_Return_Button(kWidth - 2 * (kMargin + kButtonWidth), buttonY, kButtonWidth,
+                                    kButtonHeight, "&OK");
+    styleLikeTheDialogs(*ok);
+    ok->callback([](Fl_Widget* w, void*) { chooserOf(w).choose(); });
+    auto* cancelButton = new Fl_Button(kWidth - kMargin - kButtonWidth, buttonY, kButtonWidth,
+                                       kButtonHeight, "&Cancel");
+    styleLikeTheDialogs(*cancelButton);
+    cancelButton->callback([](Fl_Widget* w, void*) { chooserOf(w).cancel(); });
+    end();
+
+    callback([](Fl_Widget* w, void*) { chooserOf(w).cancel(); });  // the close box
+    size_range(kWidth, kHeight, kWidth, kHeight);
+    set_modal();
+    if (!openFolder(startFolder)) openFolder("/");
+}
+
+int FolderChooserWindow::handle(int event) {
+    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_Escape) {
+        cancel();
+        return 1;
+    }
+    return Fl_Double_Window::handle(event);
+}
+
+bool FolderChooserWindow::openFolder(const std::string& folder) {
+    const std::string path = normalFolderPath(folder);
+    if (!isReadableFolder(path)) return false;
+    listed_ = path;
+    list_->load(path == "/" ? "/" : (path + "/").c_str());
+    // The root has no parent to go up to.
+    if (path == "/" && list_->size() > 0 && std::string(list_->text(1)) == "../") list_->remove(1);
+    field_->value(path.c_str());
+    list_->take_focus();
+    return true;
+}
+
+std::string FolderChooserWindow::choice() const { return field_->value(); }
+
+void FolderChooserWindow::choose() {
+    const std::string chosen = normalFolderPath(choice());
+    if (!isReadableFolder(chosen)) {
+        fl_beep();
+        return;
+    }
+    field_->value(chosen.c_str());
+    outcome_ = Outcome::Chosen;
+    hide();
+}
+
+void FolderChooserWindow::cancel() {
+    outcome_ = Outcome::Cancelled;
+    hide();
+}
+
+// The folder an entry of the list stands for: "../" the parent, "name/" the
+// subfolder.
+std::string FolderChooserWindow::folderOfLine(int line) const {
+    std::string entry = list_->text(line);
+    if (!entry.empty() && entry.back() == '/') entry.pop_back();
+    if (entry == "..") return std::filesystem::path(listed_).parent_path().string();
+    return listed_ == "/" ? "/" + entry : listed_ + "/" + entry;
+}
+
+void FolderChooserWindow::entrySelected() {
+    if (list_->value() > 0) field_->value(folderOfLine(list_->value()).c_str());
+}
+
+void FolderChooserWindow::entryOpened() {
+    if (list_->value() > 0 && !openFolder(folderOfLine(list_->value()))) fl_beep();
+}
+
+}  // namespace tarvek::layer

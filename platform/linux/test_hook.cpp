@@ -1,0 +1,65 @@
+// test_hook.cpp - the record and the scripted answers of the test hook.
+#include "test_hook.h"
+
+#include <deque>
+
+namespace tarvek::layer {
+
+namespace {
+
+struct TestHookState {
+    bool installed = false;
+    TestHookRecord record;
+    std::deque<FolderAnswer> folderAnswers;
+};
+
+TestHookState& hookState() {
+    static TestHookState state;
+    return state;
+}
+
+}  // namespace
+
+void installTestHook() {
+    resetTestHook();
+    hookState().installed = true;
+}
+
+void removeTestHook() {
+    resetTestHook();
+    hookState().installed = false;
+}
+
+bool testHookInstalled() { return hookState().installed; }
+
+void resetTestHook() {
+    hookState().record = {};
+    hookState().folderAnswers.clear();
+}
+
+void scriptFolderAnswer(FolderAnswer answer) {
+    hookState().folderAnswers.push_back(std::move(answer));
+}
+
+const TestHookRecord& testHookRecord() { return hookState().record; }
+
+bool testHookAnswerMessageBox(const ShownMessageBox& shown, int& answer) {
+    if (!hookState().installed) return false;
+    hookState().record.messageBoxes.push_back(shown);
+    answer = IDOK;  // the box's only button
+    return true;
+}
+
+bool testHookAnswerFolderBrowser(const ShownFolderBrowser& shown, FolderAnswer& answer) {
+    TestHookState& state = hookState();
+    if (!state.installed) return false;
+    state.record.folderBrowsers.push_back(shown);
+    answer = FolderAnswer::cancel();
+    if (!state.folderAnswers.empty()) {
+        answer = std::move(state.folderAnswers.front());
+        state.folderAnswers.pop_front();
+    }
+    return true;
+}
+
+}  // namespace tarvek::layer
