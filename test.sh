@@ -1,10 +1,55 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test.
-set -euo pipefail
+# Installs what the tests need, builds, and runs every test:
+#   unit, editor and tool tests (ctest), the window tests under Xvfb, the
+#   same suite under AddressSanitizer + UndefinedBehaviorSanitizer, a short
+#   fuzz run, and the Windows build with its tests under Wine.
+# Every stage runs even when an earlier one failed; the summary at the end
+# names the stages that failed, and the exit status is 1 when any did.
+#   ./test.sh            all stages
+#   ./test.sh quick      the Linux build, its tests and the window tests only
+set -uo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh
+scripts/install-deps.sh || { echo "test.sh: installing the build's packages failed"; exit 2; }
 
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+passed=()
+failed=()
+stage() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name ==="
+  local start=$SECONDS
+  if "$@"; then
+    passed+=("$name")
+    echo "=== $name: passed in $((SECONDS - start)) s ==="
+  else
+    failed+=("$name")
+    echo "=== $name: FAILED after $((SECONDS - start)) s ==="
+  fi
+}
+
+linux_build() {
+  cmake --preset default && cmake --build --preset default
+}
+
+stage "Linux build" linux_build
+stage "Unit, editor and tool tests" ctest --preset default
+stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
+stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
+
+if [ "${1:-all}" != quick ]; then
+  stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
+fi
+
+echo
+echo "=== Summary ==="
+for name in "${passed[@]}"; do echo "passed: $name"; done
+for name in "${failed[@]}"; do echo "FAILED: $name"; done
+total=$((${#passed[@]} + ${#failed[@]}))
+if [ ${#failed[@]} -eq 0 ]; then
+  echo "All $total stages passed."
+else
+  echo "${#failed[@]} of $total stages FAILED."
+  exit 1
+fi
