@@ -3,8 +3,15 @@
 # CMAKE_SYSTEM_PROCESSOR, then includes this file.
 set(CMAKE_SYSTEM_NAME Windows)
 
-set(CMAKE_C_COMPILER ${TARVEK_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${TARVEK_MINGW_TRIPLET}-g++)
+# The POSIX thread model: with the Win32 one, GCC 12's libstdc++ has no
+# std::mutex, which GoogleTest needs. The runtime, winpthread included, is
+# linked statically (cmake/windows.cmake), so the exe still needs no DLL.
+find_program(TARVEK_MINGW_CC NAMES ${TARVEK_MINGW_TRIPLET}-gcc-posix ${TARVEK_MINGW_TRIPLET}-gcc
+             REQUIRED)
+find_program(TARVEK_MINGW_CXX NAMES ${TARVEK_MINGW_TRIPLET}-g++-posix ${TARVEK_MINGW_TRIPLET}-g++
+             REQUIRED)
+set(CMAKE_C_COMPILER ${TARVEK_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${TARVEK_MINGW_CXX})
 set(CMAKE_RC_COMPILER ${TARVEK_MINGW_TRIPLET}-windres)
 
 # Headers and libraries come from the cross sysroot only; programs that run

@@ -1,17 +1,6 @@
-# The Windows program's last touches and its zip for users. Included from the
-# end of the top CMakeLists.txt, once every target exists.
-
-# tarvek.exe is a GUI program (WinMain, no console) carrying the dialog
-# template and menu compiled from editor.rc; tarvek-cfg.exe stays a console
-# program.
-if(TARGET tarvek)
-  set_target_properties(tarvek PROPERTIES WIN32_EXECUTABLE ON)
-  set(tarvek_rc ${PROJECT_SOURCE_DIR}/resources/editor.rc)
-  get_target_property(tarvek_sources tarvek SOURCES)
-  if(NOT tarvek_rc IN_LIST tarvek_sources AND NOT "editor.rc" IN_LIST tarvek_sources)
-    target_sources(tarvek PRIVATE ${tarvek_rc})
-  endif()
-endif()
+# The zip for Windows users. Included from the end of the top CMakeLists.txt,
+# once every target exists. (editor/ makes tarvek.exe a GUI program with
+# editor.rc compiled in; scripts/test-windows.sh checks both.)
 
 # cmake --install puts the programs and the readme at the top of the prefix;
 # cpack (ZIP) makes tarvek-win32.zip of them.
