@@ -270,7 +270,8 @@ void Dialog::end(INT_PTR result) {
 
 bool Dialog::focus(Control& control) {
     Fl_Widget& widget = control.widget();
-    if (!widget.active_r() || !widget.visible()) return false;
+    // Labels and group boxes take no focus here: FLTK could not show it.
+    if (!widget.active_r() || !widget.visible() || !widget.visible_focus()) return false;
     if (shown()) {
         if (!widget.take_focus()) return false;
     } else {

@@ -464,13 +464,13 @@ void Parser::readScript(ResourceScript& script) {
         }
         const ResourceId id = resourceId();
         if (peek().kind != TokenKind::Name) fail("expected a resource type but found " + found());
-        const std::string type = upper(take().text);
-        if (type == "DIALOGEX" || type == "DIALOG")
-            readDialog(script, id, type == "DIALOGEX");
-        else if (type == "MENU")
+        const std::string type = upper(peek().text);
+        if (type != "DIALOGEX" && type != "DIALOG" && type != "MENU") fail("unsupported resource type " + type);
+        take();
+        if (type == "MENU")
             readMenu(script, id);
         else
-            fail("unsupported resource type " + type);
+            readDialog(script, id, type == "DIALOGEX");
     }
 }
 

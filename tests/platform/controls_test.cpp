@@ -1,0 +1,266 @@
+// The controls of the editor's dialog driven through their messages, and
+// by the user's keys and clicks delivered as FLTK events, without a display.
+#include "dialog_fixture.h"
+
+#include <FL/Fl_Input.H>
+
+#include <string>
+#include <vector>
+
+using namespace layer_test;
+
+namespace {
+
+constexpr int kVehicleList = 1000;  // sorted drop-down list
+constexpr int kDriveType = 1043;    // drop-down list
+constexpr int kMass = 1001;         // edit
+constexpr int kAbs = 1047;          // check box
+constexpr int kLabel = 1062;        // label
+constexpr int kPanel = 1102;        // group box
+
+using ControlsTest = EditorDialogTest;
+
+TEST_F(ControlsTest, SortedListPutsEachEntryWhereWindowsWouldAndSaysWhere) {
+    open();
+    struct Case {
+        const char* entry;
+        LRESULT index;
+    };
+    const Case cases[] = {{"beta", 0}, {"Zed", 1}, {"alpha2", 0}, {"a-b", 0}, {"zed", 3},
+                          {"1a", 0},   {"Alpha", 2}, {"ab", 1},   {"_x", 0}};
+    for (const Case& c : cases) EXPECT_EQ(add(kVehicleList, c.entry), c.index) << c.entry;
+    const std::vector<std::string> expected = {"_x", "1a", "ab", "a-b", "Alpha", "alpha2", "beta", "zed", "Zed"};
+    ASSERT_EQ(send(kVehicleList, CB_GETCOUNT), 9);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        char buffer[32] = "";
+        EXPECT_EQ(send(kVehicleList, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer)),
+                  static_cast<LRESULT>(expected[i].size()));
+        EXPECT_EQ(buffer, expected[i]);
+    }
+}
+
+TEST_F(ControlsTest, UnsortedListKeepsTheOrderOfAdding) {
+    open();
+    const char* entries[] = {"FWD", "RWD", "4WD", "4WD"};
+    for (LRESULT i = 0; i < 4; ++i) EXPECT_EQ(add(kDriveType, entries[i]), i);
+    EXPECT_EQ(send(kDriveType, CB_ADDSTRING, 0, 0), CB_ERR);
+    EXPECT_EQ(send(kDriveType, CB_RESETCONTENT), 0);
+    EXPECT_EQ(send(kDriveType, CB_GETCOUNT), 0);
+    EXPECT_EQ(send(kDriveType, CB_GETCURSEL), CB_ERR);
+}
+
+TEST_F(ControlsTest, SelectionStaysOnItsEntryWhenOneIsAddedBeforeIt) {
+    open();
+    add(kVehicleList, "beta");
+    send(kVehicleList, CB_SETCURSEL, 0);
+    add(kVehicleList, "alpha");
+    EXPECT_EQ(send(kVehicleList, CB_GETCURSEL), 1);
+    EXPECT_EQ(text(kVehicleList), "beta");
+}
+
+TEST_F(ControlsTest, SetCurSelOutsideTheListClearsTheSelection) {
+    open();
+    for (const char* e : {"FWD", "RWD", "4WD"}) add(kDriveType, e);
+    struct Case {
+        WPARAM index;
+        LRESULT result;
+        LRESULT selectionAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 1},
+        {3, CB_ERR, CB_ERR},             // one past the end
+        {2, 2, 2},
+        {static_cast<WPARAM>(-1), CB_ERR, CB_ERR},  // -1: no selection
+        {0, 0, 0},
+        {0x7FFFFFFF, CB_ERR, CB_ERR},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(send(kDriveType, CB_SETCURSEL, c.index), c.result) << c.index;
+        EXPECT_EQ(send(kDriveType, CB_GETCURSEL), c.selectionAfter) << c.index;
+    }
+    send(kDriveType, CB_SETCURSEL, 5);
+    EXPECT_EQ(text(kDriveType), "");  // nothing selected shows nothing
+}
+
+TEST_F(ControlsTest, GetLbTextCopiesTheEntryOrFailsOutsideTheList) {
+    open();
+    add(kDriveType, "Electric");
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(send(kDriveType, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 8);
+    EXPECT_STREQ(buffer, "Electric");
+    EXPECT_EQ(send(kDriveType, CB_GETLBTEXTLEN, 0), 8);
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(send(kDriveType, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buffer)), CB_ERR);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(send(kDriveType, CB_GETLBTEXTLEN, 1), CB_ERR);
+}
+
+TEST_F(ControlsTest, GetTextCopiesAtMostSizeMinusOneAndTerminates) {
+    open();
+    SetDlgItemTextA(dialog, kMass, "12345");
+    struct Case {
+        int size;
+        int count;
+        const char* copied;  // null: the buffer is not written
+    };
+    const Case cases[] = {{0, 0, nullptr}, {1, 0, ""}, {3, 2, "12"}, {5, 4, "1234"}, {6, 5, "12345"}, {64, 5, "12345"}};
+    for (const Case& c : cases) {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(SendMessageA(item(kMass), WM_GETTEXT, c.size, reinterpret_cast<LPARAM>(buffer)), c.count) << c.size;
+        if (c.copied)
+            EXPECT_STREQ(buffer, c.copied) << c.size;
+        else
+            EXPECT_EQ(buffer[0], 'x');
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(GetWindowTextA(item(kMass), buffer, c.size), c.count) << c.size;
+    }
+    EXPECT_EQ(SendMessageA(item(kMass), WM_GETTEXTLENGTH, 0, 0), 5);
+}
+
+TEST_F(ControlsTest, EveryKindShowsTheTextItWasGiven) {
+    open();
+    add(kDriveType, "RWD");
+    send(kDriveType, CB_SETCURSEL, 0);
+    EXPECT_EQ(text(kLabel), "Traction Multiplier");  // the template's text
+    EXPECT_EQ(text(kPanel), "Static");
+    EXPECT_EQ(text(kAbs), "Anti-lock Brakes");
+    for (int id : {kMass, kLabel, kPanel, kAbs}) {
+        EXPECT_TRUE(SetDlgItemTextA(dialog, id, "Bike Data")) << id;
+        EXPECT_EQ(text(id), "Bike Data") << id;
+    }
+    EXPECT_EQ(text(kDriveType), "RWD");
+    EXPECT_FALSE(SetDlgItemTextA(dialog, 4242, "no such control"));
+}
+
+TEST_F(ControlsTest, TextReachesTheWidgetAsUtf8AndComesBackAsWindows1252) {
+    open();
+    SetDlgItemTextA(dialog, kMass, "caf\xE9 \x80");
+    EXPECT_STREQ(static_cast<Fl_Input&>(widget(kMass)).value(), "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(text(kMass), "caf\xE9 \x80");
+    static_cast<Fl_Input&>(widget(kMass)).value("\xC3\xBC");  // what the user typed, as FLTK holds it
+    EXPECT_EQ(text(kMass), "\xFC");
+}
+
+TEST_F(ControlsTest, CheckBoxStateFollowsSetCheck) {
+    open();
+    struct Case {
+        WPARAM set;
+        LRESULT got;
+    };
+    const Case cases[] = {{BST_CHECKED, BST_CHECKED}, {BST_UNCHECKED, BST_UNCHECKED}, {2, BST_CHECKED}, {0, BST_UNCHECKED}};
+    EXPECT_EQ(send(kAbs, BM_GETCHECK), BST_UNCHECKED);
+    for (const Case& c : cases) {
+        send(kAbs, BM_SETCHECK, c.set);
+        EXPECT_EQ(send(kAbs, BM_GETCHECK), c.got) << c.set;
+    }
+}
+
+// What setting a control by program sends to the dialog: only an edit's
+// change notifications.
+TEST_F(ControlsTest, SettingByProgramNotifiesOnlyAnEditsChange) {
+    open();
+    add(kDriveType, "FWD");
+    add(kVehicleList, "one");
+    seen().clear();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Command> expected;
+    };
+    const std::vector<Case> cases = {
+        {"WM_SETTEXT on an edit", [&] { SendMessageA(item(kMass), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1.00")); },
+         {{kMass, EN_UPDATE, item(kMass)}, {kMass, EN_CHANGE, item(kMass)}}},
+        {"the same text again", [&] { SetDlgItemTextA(dialog, kMass, "1.00"); },
+         {{kMass, EN_UPDATE, item(kMass)}, {kMass, EN_CHANGE, item(kMass)}}},
+        {"BM_SETCHECK", [&] { send(kAbs, BM_SETCHECK, BST_CHECKED); }, {}},
+        {"CB_SETCURSEL", [&] { send(kVehicleList, CB_SETCURSEL, 0); }, {}},
+        {"CB_SETCURSEL outside", [&] { send(kDriveType, CB_SETCURSEL, 9); }, {}},
+        {"CB_ADDSTRING", [&] { add(kDriveType, "RWD"); }, {}},
+        {"CB_RESETCONTENT", [&] { send(kDriveType, CB_RESETCONTENT); }, {}},
+        {"a label's text", [&] { SetDlgItemTextA(dialog, kLabel, "Bank Force Mult"); }, {}},
+        {"a group box's caption", [&] { SetWindowTextA(item(kPanel), "Unused"); }, {}},
+        {"EnableWindow", [&] { EnableWindow(item(kMass), FALSE); }, {}},
+    };
+    for (const Case& c : cases) {
+        seen().clear();
+        c.act();
+        EXPECT_EQ(commands(), c.expected) << c.what;
+    }
+}
+
+TEST_F(ControlsTest, TypingInAnEditNotifiesEachChange) {
+    open();
+    Fl_Widget& mass = widget(kMass);
+    EXPECT_TRUE(pressKey(mass, '7', "7"));
+    EXPECT_TRUE(pressKey(mass, '5', "5"));
+    EXPECT_EQ(text(kMass), "75");
+    const Command update{kMass, EN_UPDATE, item(kMass)}, change{kMass, EN_CHANGE, item(kMass)};
+    EXPECT_EQ(commands(), (std::vector<Command>{update, change, update, change}));
+}
+
+TEST_F(ControlsTest, ArrowsInAFocusedListMoveTheSelectionAndNotify) {
+    open();
+    for (const char* e : {"FWD", "RWD", "4WD"}) add(kDriveType, e);
+    seen().clear();
+    struct Case {
+        int key;
+        LRESULT selection;
+        bool notifies;
+    };
+    const Case cases[] = {
+        {FL_Down, 0, true},   // from no selection to the first entry
+        {FL_Down, 1, true},   {FL_Right, 2, true},
+        {FL_Down, 2, false},  // at the end: no change, no notification
+        {FL_Up, 1, true},     {FL_Home, 0, true},
+        {FL_Left, 0, false},  {FL_End, 2, true},
+    };
+    Fl_Widget& list = widget(kDriveType);
+    for (const Case& c : cases) {
+        seen().clear();
+        EXPECT_TRUE(pressKey(list, c.key));
+        EXPECT_EQ(send(kDriveType, CB_GETCURSEL), c.selection) << c.key;
+        const std::vector<Command> expected =
+            c.notifies ? std::vector<Command>{{kDriveType, CBN_SELCHANGE, item(kDriveType)}} : std::vector<Command>{};
+        EXPECT_EQ(commands(), expected) << c.key;
+    }
+}
+
+TEST_F(ControlsTest, TypingALetterInAListPicksTheNextEntryStartingWithIt) {
+    open();
+    for (const char* e : {"Long", "Small", "Big", "Sleek"}) add(kDriveType, e);
+    Fl_Widget& list = widget(kDriveType);
+    const struct {
+        const char* key;
+        LRESULT selection;
+    } cases[] = {{"s", 1}, {"s", 3}, {"S", 1}, {"b", 2}, {"q", 2}};
+    for (const auto& c : cases) {
+        pressKey(list, c.key[0], c.key);
+        EXPECT_EQ(send(kDriveType, CB_GETCURSEL), c.selection) << c.key;
+    }
+}
+
+TEST_F(ControlsTest, ClickingACheckBoxTogglesItAndNotifies) {
+    open();
+    click(widget(kAbs));
+    EXPECT_EQ(send(kAbs, BM_GETCHECK), BST_CHECKED);
+    click(widget(kAbs));
+    EXPECT_EQ(send(kAbs, BM_GETCHECK), BST_UNCHECKED);
+    const Command clicked{kAbs, BN_CLICKED, item(kAbs)};
+    EXPECT_EQ(commands(), (std::vector<Command>{clicked, clicked}));
+}
+
+TEST_F(ControlsTest, ADisabledEditIsGreyedAndTakesNoFocus) {
+    open();
+    EXPECT_EQ(EnableWindow(item(kMass), FALSE), FALSE);  // it was enabled
+    EXPECT_FALSE(IsWindowEnabled(item(kMass)));
+    EXPECT_FALSE(widget(kMass).active_r());  // FLTK greys it and sends it no events
+    EXPECT_EQ(SetFocus(item(kMass)), nullptr);
+    EXPECT_NE(GetFocus(), item(kMass));
+    EXPECT_EQ(EnableWindow(item(kMass), TRUE), TRUE);  // it was disabled
+    EXPECT_TRUE(IsWindowEnabled(item(kMass)));
+    EXPECT_TRUE(widget(kMass).active_r());
+}
+
+}  // namespace
