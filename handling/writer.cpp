@@ -1,11 +1,14 @@
 #include "writer.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string_view>
 
 #include "numbers.h"
+#include "reader.h"
 
 // [SECTION] Fixed text
 // [SECTION] Line builder
@@ -217,7 +220,22 @@ public:
         text(id);
         for (std::size_t i = id.size(); i < kIdentifierMaxLength; ++i) character(' ');
     }
-    void fixed(double value, int decimals) { length_ += formatFixed(buffer_.data() + length_, value, decimals); }
+    void fixed(double value, int decimals) {
+        char* at = buffer_.data() + length_;
+        std::size_t length = formatFixed(at, value, decimals);
+        if (compact_ && std::isfinite(value)) {
+            // The shortest text that reads back as the same float.
+            char shortest[32];
+            auto end = std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value),
+                                     std::chars_format::scientific).ptr;
+            auto shortLength = static_cast<std::size_t>(end - shortest);
+            if (shortLength < length) {
+                std::memcpy(at, shortest, shortLength);
+                length = shortLength;
+            }
+        }
+        length_ += length;
+    }
     void integer(std::int32_t value) { length_ += formatInt(buffer_.data() + length_, value); }
     // "%x" in upper case: no prefix, no leading zeros, "0" for none.
     void hexFlags(std::uint32_t flags) {
@@ -230,10 +248,19 @@ public:
         while (count > 0) character(digits[--count]);
     }
     std::string_view text() const { return {buffer_.data(), length_}; }
+    std::size_t size() const { return length_; }
+
+    // Starts the line again; in compact form a float whose fixed text is
+    // longer than its shortest exponent form is written in that form.
+    void restart(bool compact) {
+        length_ = 0;
+        compact_ = compact;
+    }
 
 private:
     std::array<char, kLineCapacity> buffer_;
     std::size_t length_ = 0;
+    bool compact_ = false;
 };
 
 // The text being written and its line end: "\n" for the text, "\r\n" for
@@ -276,15 +303,14 @@ bool needsIndent(std::string_view id) {
     return !id.empty() && std::string_view(";%!$").find(id.front()) != std::string_view::npos;
 }
 
-void writeStandardLine(TextOut& out, const HandlingRecord& r) {
-    LineBuilder line;
+void buildStandardLine(LineBuilder& line, const HandlingRecord& r) {
     std::string_view id = identifierOf(r);
     if (needsIndent(id)) line.character(' ');
     line.identifier(id);
     line.character(' ');
     line.fixed(r.fMass, 1);
-    const float dimensionsAndCentre[] = {r.Dimensions.x, r.Dimensions.y, r.Dimensions.z,
-                                    r.CentreOfMass.x, r.CentreOfMass.y, r.CentreOfMass.z};
+    const float dimensionsAndCentre[] = {r.Dimensions.x,   r.Dimensions.y,   r.Dimensions.z,
+                                         r.CentreOfMass.x, r.CentreOfMass.y, r.CentreOfMass.z};
     for (float value : dimensionsAndCentre) {
         line.character('\t');
         line.fixed(value, 2);
@@ -318,7 +344,6 @@ void writeStandardLine(TextOut& out, const HandlingRecord& r) {
     line.hexFlags(r.nFlags);
     tabInt(r.nFrontLights);
     tabInt(r.nRearLights);
-    out.line(line);
 }
 
 // Decimals and the separator before each value of a flying line.
@@ -333,8 +358,7 @@ constexpr std::array<FlyingColumn, 18> kFlyingColumns = {{
 
 // "M %-14s" then the kind's values: three decimals, a space before the first
 // and a tab before each other, or the flying columns' own layout.
-void writeExtraLine(TextOut& out, const ExtraRecord& extra, ExtraKind kind) {
-    LineBuilder line;
+void buildExtraLine(LineBuilder& line, const ExtraRecord& extra, ExtraKind kind) {
     line.character(extraMarker(kind));
     line.character(' ');
     line.identifier(identifierOf(extra));
@@ -347,6 +371,21 @@ void writeExtraLine(TextOut& out, const ExtraRecord& extra, ExtraKind kind) {
             line.character(i == 0 ? ' ' : '\t');
             line.fixed(extra.values[i], 3);
         }
+    }
+}
+
+// Builds a data line with `build`, written as the column formats give it
+// unless that makes it longer than one read piece: a line the reader (and
+// the game) would cut in two loses its vehicle at the next load, so such a
+// line, possible only with values far beyond every documented range, is
+// written again with its longest floats in exponent form.
+template <class Build>
+void writeDataLine(TextOut& out, Build build) {
+    LineBuilder line;
+    build(line);
+    if (line.size() + 1 > kLinePieceMax) {
+        line.restart(true);
+        build(line);
     }
     out.line(line);
 }
@@ -364,13 +403,17 @@ void writeStandardSection(TextOut& out, const RecordList<HandlingRecord>& record
     out.fixedText(kStandardHeading);
     out.fixedText(kStandardExamples);
     out.fixedText(kStandardColumnHeader);
-    for (const HandlingRecord& record : records) writeStandardLine(out, record);
+    for (const HandlingRecord& record : records) {
+        writeDataLine(out, [&record](LineBuilder& line) { buildStandardLine(line, record); });
+    }
     out.fixedText(kStandardColumnHeader);
 }
 
 void writeExtraSection(TextOut& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
     out.fixedText(extraHeading(kind));
-    for (const ExtraRecord& extra : extras) writeExtraLine(out, extra, kind);
+    for (const ExtraRecord& extra : extras) {
+        writeDataLine(out, [&extra, kind](LineBuilder& line) { buildExtraLine(line, extra, kind); });
+    }
 }
 
 // Bytes of the fixed text and a generous size per line, so the text is

@@ -247,6 +247,46 @@ TEST(Writer, extremeValuesAreWrittenInFullAndReadBack) {
     EXPECT_EQ(r.flyingExtra->values[1], -FLT_MAX);
 }
 
+// Every float at the largest magnitude would make a standard line of some
+// 1,300 characters, which the reader cuts into pieces: the vehicle would be
+// lost at the next load. Such a line keeps its values in exponent form.
+TEST(Writer, aLineTooLongToReadBackKeepsItsValuesInShortForm) {
+    HandlingSet set;
+    HandlingRecord record = vehicle("ABCDEFGHIJKLMN");
+    for (float* f : {&record.Dimensions.x, &record.Dimensions.y, &record.Dimensions.z, &record.CentreOfMass.x,
+                     &record.CentreOfMass.y, &record.CentreOfMass.z, &record.fTractionMultiplier,
+                     &record.fTractionLoss, &record.fTractionBias, &record.TransmissionData.fMaxVelocity,
+                     &record.TransmissionData.fEngineAcceleration, &record.fBrakeDeceleration,
+                     &record.fBrakeBias, &record.fSteeringLock, &record.fSuspensionForceLevel,
+                     &record.fSuspensionDampingLevel, &record.fSeatOffsetDistance,
+                     &record.fCollisionDamageMultiplier, &record.fSuspensionUpperLimit,
+                     &record.fSuspensionLowerLimit, &record.fSuspensionBias, &record.fSuspensionAntiDive}) {
+        *f = -FLT_MAX;
+    }
+    for (std::int32_t* i : {&record.nPercentSubmerged, &record.TransmissionData.nNumberOfGears,
+                            &record.nMonetaryValue, &record.nFrontLights, &record.nRearLights}) {
+        *i = INT32_MIN;
+    }
+    record.fMass = 1500.25f;  // a short value keeps its column format
+    record.nFlags = 0xFFFFFFF;
+    record.TransmissionData.nDriveType = 'R';
+    appendRecord(set, record);
+    std::string text = handlingFileText(set);
+    std::size_t start = text.find("\nABCDEFGHIJKLMN ") + 1;
+    std::string line = text.substr(start, text.find('\n', start) + 1 - start);
+    EXPECT_LE(line.size(), kLinePieceMax);
+    EXPECT_EQ(line.substr(0, 37), "ABCDEFGHIJKLMN 1500.3\t-3.4028235e+38\t");
+
+    HandlingSet back;
+    readHandlingText(text, back);
+    ASSERT_EQ(back.records.size(), 1u);
+    EXPECT_EQ(back.records.head()->fMass, 1500.3f);
+    EXPECT_EQ(back.records.head()->Dimensions.x, -FLT_MAX);
+    EXPECT_EQ(back.records.head()->fSuspensionAntiDive, -FLT_MAX);
+    EXPECT_EQ(back.records.head()->nRearLights, INT32_MIN);
+    EXPECT_EQ(handlingFileText(back), text);
+}
+
 TEST(Writer, aValueThatIsNotANumberIsWrittenAsZero) {
     HandlingSet set;
     HandlingRecord record = vehicle("ODD");
