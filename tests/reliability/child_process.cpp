@@ -19,6 +19,7 @@ constexpr int kCannotDropRights = 120;
 constexpr int kCannotLimit = 121;
 constexpr int kCannotExec = 122;
 constexpr int kCannotAnswer = 123;
+constexpr int kCannotEnterFolder = 124;
 
 bool dropRights() {
     if (geteuid() != 0) return true;
@@ -33,6 +34,9 @@ int applyLimits(const ChildLimits& limits) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotLimit;
     }
     if (limits.unprivileged && !dropRights()) return kCannotDropRights;
+    if (!limits.workingFolder.empty() && chdir(limits.workingFolder.c_str()) != 0) return kCannotEnterFolder;
+    // A pending alarm survives exec, so it also ends a program that hangs.
+    if (limits.hangGuardSeconds > 0) alarm(limits.hangGuardSeconds);
     return 0;
 }
 
@@ -115,13 +119,15 @@ bool canRunUnprivileged() {
 }
 
 std::string ChildRun::describe() const {
-    std::string text = signal != 0 ? "killed by signal " + std::to_string(signal)
-                                   : "exit code " + std::to_string(exitCode);
+    std::string text = signal == SIGALRM ? "still running at its hang guard's deadline"
+                       : signal != 0      ? "killed by signal " + std::to_string(signal)
+                                          : "exit code " + std::to_string(exitCode);
     switch (exitCode) {
     case kCannotDropRights: text += " (could not become an ordinary user)"; break;
     case kCannotLimit: text += " (could not set the file-size limit)"; break;
     case kCannotExec: text += " (could not start the program)"; break;
     case kCannotAnswer: text += " (could not send its answer)"; break;
+    case kCannotEnterFolder: text += " (could not enter its working folder)"; break;
     default: break;
     }
     return text + "; stderr: " + err.substr(0, 2000);

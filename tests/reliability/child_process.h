@@ -22,6 +22,11 @@ struct ChildLimits {
     std::optional<rlim_t> fileSizeLimit;
     // Become kUnprivilegedUser first when running as the superuser.
     bool unprivileged = true;
+    // The folder the child works in; its parent's when empty.
+    std::string workingFolder;
+    // A guard against a hang, not a measure of speed: the child is ended by
+    // SIGALRM after this many seconds; 0 for none.
+    unsigned hangGuardSeconds = 0;
 };
 
 // Whether this process can start children with an ordinary user's rights:

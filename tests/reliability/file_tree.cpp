@@ -40,7 +40,7 @@ void ScratchFolder::handToChildUser() const {
     for (const auto& entry : fs::recursive_directory_iterator(path_)) give(entry.path());
 }
 
-TreeSnapshot snapshotOf(const fs::path& root) {
+TreeSnapshot snapshotOf(const fs::path& root, Contents contents) {
     TreeSnapshot snapshot;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         struct stat info {};
@@ -55,7 +55,10 @@ TreeSnapshot snapshotOf(const fs::path& root) {
             item.type = 'd';
         } else {
             item.type = 'f';
-            item.content = readBytes(entry.path());
+            item.content = contents == Contents::Bytes
+                               ? readBytes(entry.path())
+                               : std::to_string(info.st_size) + " bytes, modified " +
+                                     std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
         }
         snapshot[entry.path().lexically_relative(root).string()] = item;
     }

@@ -39,8 +39,11 @@ struct TreeEntry {
 };
 
 // Every entry below a folder (hidden ones included), by relative path.
+// Without contents, a file's content is its size and modification time,
+// which is enough to see that a large input was left alone.
 using TreeSnapshot = std::map<std::string, TreeEntry>;
-TreeSnapshot snapshotOf(const fs::path& root);
+enum class Contents { Bytes, SizeAndTime };
+TreeSnapshot snapshotOf(const fs::path& root, Contents contents = Contents::Bytes);
 
 // What differs between two snapshots, one line per path, "" when equal;
 // contents are summarised by size so a failure message stays short.

@@ -1,0 +1,179 @@
+// bad_input_test.cpp - tarvek-cfg given what a broken download or a wrong
+// path gives it: a missing file, a folder, 50 MB of random bytes, one line
+// of 10 MB, lines of NUL bytes. It must end with a clear message and the
+// right status, never crash, and write nothing that was not asked for:
+// `check` writes nothing at all, `normalize` only its OUT and only when it
+// could read IN.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "child_process.h"
+#include "file_io.h"
+#include "file_tree.h"
+#include "reader.h"
+#include "writer.h"
+
+namespace {
+
+constexpr std::string_view kVehicleLine =
+    "TALLGRASS      1400.0\t2.00\t4.60\t1.50\t0.00\t0.00\t-0.10\t75\t1.00\t0.80\t0.50\t4\t150.00\t9.00\tR\tP\t8.00\t0.50\t0\t"
+    "30.00\t1.20\t0.10\t0.00\t1.00\t18000\t0.30\t-0.15\t0.50\t0.00\t2001\t1\t1\n";
+
+// Bytes of a fixed pseudo-random sequence, the same on every run.
+std::string randomBytes(std::size_t size, std::uint64_t seed) {
+    std::mt19937_64 generator(seed);
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::uint64_t word = generator();
+        for (std::size_t k = 0; k < 8 && i + k < size; ++k) bytes[i + k] = static_cast<char>(word >> (8 * k));
+    }
+    return bytes;
+}
+
+std::string nulLines() {
+    std::string line(100, '\0');
+    line += '\n';
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += line;
+    text += kVehicleLine;
+    for (int i = 0; i < 1000; ++i) text += line;
+    std::string junkAfterNul(kVehicleLine.substr(0, kVehicleLine.size() - 1));
+    junkAfterNul.replace(0, 9, "NULTAILED");
+    return text + junkAfterNul + std::string("\0\0junk after the NUL bytes\n", 27);
+}
+
+// The inputs, made once for the whole suite: the large ones take a moment.
+void makeInputs(const fs::path& folder) {
+    constexpr std::size_t kMegabyte = 1024 * 1024;
+    std::string random = randomBytes(50 * kMegabyte, 20240501);
+    writeBytes(folder / "random-50MB.bin", random);
+    // Without 0x1A the reader goes through all 50 MB instead of stopping at
+    // the first Ctrl-Z, a few hundred bytes in.
+    std::replace(random.begin(), random.end(), '\x1A', '\x1B');
+    writeBytes(folder / "random-50MB-no-ctrl-z.bin", random);
+    writeBytes(folder / "one-10MB-line.cfg", std::string(10 * kMegabyte, 'A') + "\n");
+    writeBytes(folder / "nul-lines.cfg", nulLines());
+    writeBytes(folder / "vehicle.cfg", std::string(kVehicleLine));
+    fs::create_directory(folder / "a-folder");
+}
+
+struct BadInput {
+    const char* name;
+    const char* command;  // "check" or "normalize"
+    const char* input;    // below the inputs folder; "absent.cfg" does not exist
+    const char* output;   // normalize's OUT below the test's own folder
+    int exitCode;
+    const char* reason;   // what standard error must say; "" when it must be empty
+    bool blamesOutput = false;  // the message names OUT rather than IN
+    int vehicles = -1;          // vehicles normalize keeps; -1 where it does not matter
+};
+
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
+
+const BadInput kBadInputs[] = {
+    {"CheckMissingFile", "check", "absent.cfg", "", 2, "No such file or directory"},
+    {"CheckFolder", "check", "a-folder", "", 2, "Is a directory"},
+    {"CheckRandomBytes", "check", "random-50MB.bin", "", 1, ""},
+    {"CheckRandomBytesWithoutCtrlZ", "check", "random-50MB-no-ctrl-z.bin", "", 1, ""},
+    {"CheckOneLongLine", "check", "one-10MB-line.cfg", "", 1, ""},
+    {"CheckNulLines", "check", "nul-lines.cfg", "", 0, ""},
+    {"NormalizeMissingFile", "normalize", "absent.cfg", "out.cfg", 2, "No such file or directory"},
+    {"NormalizeFolder", "normalize", "a-folder", "out.cfg", 2, "Is a directory"},
+    {"NormalizeIntoAFolder", "normalize", "vehicle.cfg", "existing-folder", 2, "Is a directory", true},
+    {"NormalizeRandomBytes", "normalize", "random-50MB.bin", "out.cfg", 0, ""},
+    {"NormalizeRandomBytesWithoutCtrlZ", "normalize", "random-50MB-no-ctrl-z.bin", "out.cfg", 0, ""},
+    {"NormalizeOneLongLine", "normalize", "one-10MB-line.cfg", "out.cfg", 0, ""},
+    {"NormalizeNulLines", "normalize", "nul-lines.cfg", "out.cfg", 0, "", false, 2},
+};
+
+// Text a person reads: lines of printable characters and tabs, no NUL or
+// other control byte.
+bool isPlainText(const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+    });
+}
+
+class BadInputs : public testing::TestWithParam<BadInput> {
+protected:
+    static void SetUpTestSuite() {
+        inputs_ = std::make_unique<ScratchFolder>("tarvek-bad-inputs");
+        makeInputs(inputs_->path());
+    }
+    static void TearDownTestSuite() { inputs_.reset(); }
+
+    // What normalize must write for `input`: the editor's Save of the set
+    // the editor loads from it.
+    static std::string normalFormOf(const fs::path& input) {
+        HandlingSet set;
+        EXPECT_TRUE(readHandlingFile(input.string(), set));
+        return toCrLf(handlingFileText(set));
+    }
+
+    static std::unique_ptr<ScratchFolder> inputs_;
+    ScratchFolder work_{"tarvek-bad-input-run"};
+};
+
+std::unique_ptr<ScratchFolder> BadInputs::inputs_;
+
+TEST_P(BadInputs, ClearMessageNoCrashNothingUnaskedWritten) {
+    const BadInput& row = GetParam();
+    fs::create_directory(work_ / "existing-folder");
+    fs::path input = inputs_->path() / row.input;
+    fs::path output = work_ / row.output;
+    std::vector<std::string> argv{TARVEK_CFG, row.command, input.string()};
+    if (std::string_view(row.command) == "normalize") argv.push_back(output.string());
+    TreeSnapshot inputsBefore = snapshotOf(inputs_->path(), Contents::SizeAndTime);
+    TreeSnapshot workBefore = snapshotOf(work_.path());
+
+    ChildLimits limits;
+    limits.unprivileged = false;
+    limits.workingFolder = work_.path().string();  // a stray relative write would land here
+    // Each of these runs takes a few seconds at most (under the sanitizers
+    // too); a run still going after two minutes has hung.
+    limits.hangGuardSeconds = 120;
+    ChildRun run = runProgram(limits, argv);
+
+    ASSERT_EQ(run.signal, 0) << run.describe();
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.describe();
+    EXPECT_TRUE(isPlainText(run.out)) << "standard output holds control bytes";
+    EXPECT_TRUE(isPlainText(run.err)) << "standard error holds control bytes";
+    if (*row.reason == '\0') {
+        EXPECT_EQ(run.err, "");
+    } else {
+        // One line: the program, the file and the system's reason.
+        EXPECT_EQ(run.err.rfind("tarvek-cfg: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find((row.blamesOutput ? output : input).string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
+    }
+    if (std::string_view(row.command) == "check" && row.exitCode != 2) {
+        // The summary names the file.
+        EXPECT_NE(run.out.find(input.string() + ": "), std::string::npos) << run.out.substr(0, 2000);
+    }
+
+    EXPECT_EQ(differences(inputsBefore, snapshotOf(inputs_->path(), Contents::SizeAndTime)), "");
+    TreeSnapshot workExpected = workBefore;
+    if (std::string_view(row.command) == "normalize" && row.exitCode == 0) {
+        workExpected[row.output] = TreeEntry{'f', newFileMode(), normalFormOf(input)};
+    }
+    if (row.vehicles >= 0) {
+        HandlingSet written;
+        ASSERT_TRUE(readHandlingFile(output.string(), written));
+        EXPECT_EQ(written.records.size(), static_cast<std::size_t>(row.vehicles));
+    }
+    EXPECT_EQ(differences(workExpected, snapshotOf(work_.path())), "");
+}
+
+std::string rowName(const testing::TestParamInfo<BadInput>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputs, testing::ValuesIn(kBadInputs), rowName);
+
+}  // namespace
