@@ -290,14 +290,19 @@ void DropListWidget::draw() {
     const int button = h() - 4;
     draw_box(box(), active_r() ? color() : FL_BACKGROUND_COLOR);
     const int tx = x() + 3, ty = y() + 3, tw = w() - 6 - button, th = h() - 6;
-    const bool focused = Fl::focus() == this;
+    // The focus shows as the selected entry highlighted, or with no entry
+    // selected, as a dotted frame.
+    const std::string text = control_.text();
+    const bool focused = Fl::focus() == this && !text.empty();
     if (focused) {
         fl_color(FL_SELECTION_COLOR);
         fl_rectf(tx, ty, tw, th);
+    } else if (Fl::focus() == this) {
+        draw_focus(FL_FLAT_BOX, tx, ty, tw, th);
     }
     fl_font(labelfont(), labelsize());
     fl_color(!active_r() ? fl_inactive(FL_FOREGROUND_COLOR) : focused ? FL_WHITE : FL_FOREGROUND_COLOR);
-    drawControlText(control_.text(), tx + 2, ty, tw - 4, th, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, false);
+    drawControlText(text, tx + 2, ty, tw - 4, th, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, false);
     const int bx = x() + w() - 2 - button, by = y() + 2;
     fl_draw_box(FL_UP_BOX, bx, by, button, h() - 4, FL_BACKGROUND_COLOR);
     fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));

@@ -58,6 +58,15 @@ bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+// Delivers the oldest queued message; false when the queue is empty.
+bool deliverOnePostedMessage() {
+    if (queue().empty()) return false;
+    const PostedMessage m = queue().front();
+    queue().pop_front();
+    if (Window* target = findWindow(m.window)) target->handleMessage(m.message, m.wParam, m.lParam);
+    return true;
+}
+
 std::size_t deliverPostedMessages() {
     std::deque<PostedMessage> due;
     due.swap(queue());
@@ -90,8 +99,11 @@ bool openDisplay() {
 }
 
 bool runModalLoop(const std::function<bool()>& finished) {
+    // One posted message at a time, as a message loop takes them: what ends
+    // the wait stops the loop before the next one is delivered.
     for (;;) {
-        deliverPostedMessages();
+        while (!finished() && deliverOnePostedMessage()) {
+        }
         if (finished()) return true;
         if (!Fl::first_window()) return false;
         Fl::wait();

@@ -102,6 +102,21 @@ TEST_F(DialogTest, ModalLoopRunsWhileTheDialogIsNotYetShown) {
     EXPECT_FALSE(tarvek::layer::flWindowOf(dialog)->shown());
 }
 
+// As a message loop on Windows: what ends the dialog stops the loop before
+// the next posted message, which is then dropped with the dialog.
+TEST_F(DialogTest, ModalLoopStopsAtTheMessageThatEndsTheWait) {
+    open();
+    bool ended = false;
+    reaction() = [&](HWND, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && LOWORD(wParam) == 1) ended = true;
+        return FALSE;
+    };
+    PostMessageA(dialog, WM_COMMAND, 1, 0);
+    PostMessageA(dialog, WM_COMMAND, 2, 0);
+    EXPECT_TRUE(tarvek::layer::runModalLoop([&] { return ended; }));
+    EXPECT_EQ(commands(), (std::vector<Command>{{1, 0, nullptr}}));
+}
+
 TEST_F(DialogTest, PostedMessagesWaitForTheLoopAndArriveInOrder) {
     open();
     EXPECT_TRUE(PostMessageA(dialog, WM_COMMAND, 1, 0));

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End-to-end checks of the Linux layer's dialog under Xvfb, driven by
+# keyboard and mouse with xdotool as a user would, on dialog template 101
+# opened by tests/e2e/dialog_viewer (a procedure that only reports):
+#   1. the window: caption "Tarvek 1.2", a client area of 834 x 569 pixels
+#      below a 20-pixel menu bar, a fixed size, a frame with only a close box;
+#      a screenshot goes to <build-dir>/window-linux-template.png;
+#   2. typing reaches the focused edit; Tab and Shift+Tab follow the template
+#      order and pass over a disabled edit; Space toggles a focused check box
+#      and notifies BN_CLICKED; a click on a disabled edit gives it nothing;
+#   3. Enter and Escape send IDOK and IDCANCEL and do not close the window;
+#   4. Alt+F then X picks File > Exit, Alt+O, Down and Enter Config's item;
+#   5. Alt+F4 sends WM_CLOSE, and the program ends with exit code 0.
+# Usage: scripts/test-e2e-layer.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build}
+viewer=$root/$build/bin/dialog_viewer
+[ -x "$viewer" ] || { echo "FAIL: $viewer is missing: build first"; exit 1; }
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_LAYER_UNDER_XVFB:-}" ]; then
+  exec env TARVEK_E2E_LAYER_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+scratch=$(mktemp -d)
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+passes=0
+pass() { echo "PASS: $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
+
+# Waits for a window whose title is exactly $1; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
+wait_exit() {
+  for _ in $(seq 1 100); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  kill "$1" 2>/dev/null || true
+  return 124
+}
+
+# Sends keys to the focused window and lets the program handle them.
+keys() { xdotool key --delay 30 "$@"; sleep 0.2; }
+typed() { xdotool type --delay 30 "$1"; sleep 0.2; }
+out=$scratch/viewer.out
+has_line() { grep -qxF -- "$1" "$out"; }
+
+"$viewer" --disable 1051 --disable 1103 >"$out" 2>"$scratch/viewer.err" &
+viewer_pid=$!
+if ! window=$(wait_window "Tarvek 1.2"); then
+  fail "the dialog opens with the caption \"Tarvek 1.2\""
+  cat "$scratch/viewer.err"
+  echo "0 passed, $((failures)) failed"
+  exit 1
+fi
+pass "the dialog opens with the caption \"Tarvek 1.2\""
+sleep 0.3
+
+# 1. The window.
+info=$(xwininfo -id "$window")
+check "client area 834 x 589 (569 below the menu bar)" \
+  'grep -q "Width: 834" <<<"$info" && grep -q "Height: 589" <<<"$info"'
+hints=$(xprop -id "$window" WM_NORMAL_HINTS _MOTIF_WM_HINTS)
+check "fixed size: smallest and largest size are the window's" \
+  'grep -q "minimum size: 834 by 589" <<<"$hints" && grep -q "maximum size: 834 by 589" <<<"$hints"'
+check "frame asks for move and close only, no minimize or maximize box" \
+  'grep -q "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a" <<<"$hints"'
+shot=$root/$build/window-linux-template.png
+import -window "$window" "$shot"
+check "screenshot written to $build/window-linux-template.png" '[ -s "$shot" ]'
+check "the screenshot shows the window's size" '[ "$(identify -format "%wx%h" "$shot")" = "834x589" ]'
+
+# 2. Keyboard and mouse. The first tab stop, the vehicle list, has the focus.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+keys Tab; typed "12.5"          # Mass
+keys Tab; typed "abc"           # Percent Submerged
+keys Tab; typed "9"             # Seat Offset is disabled: Dimensions X
+keys shift+Tab; typed "Z"       # back to Percent Submerged, its text selected
+keys shift+Tab shift+Tab shift+Tab  # Mass, the vehicle list, round to SIT_IN_BOAT
+keys space
+# A click on the disabled first panel edit, then typing: it stays empty.
+xdotool mousemove --window "$window" 720 62 click 1; sleep 0.2
+typed "q"
+
+# 3. Enter and Escape.
+keys Return
+keys Escape
+check "Enter and Escape leave the window open" 'xdotool search --onlyvisible --name "^Tarvek 1.2\$" >/dev/null'
+
+# 4. The menus by their underlined letters.
+keys alt+f; keys x
+keys alt+o; keys Down Return
+
+# 5. Alt+F4 closes.
+keys alt+F4
+if wait_exit "$viewer_pid"; then pass "Alt+F4 closes the window and the program ends with 0"; else fail "Alt+F4 closes the window and the program ends with 0"; fi
+viewer_pid=
+
+check "typing reaches the focused edit (Mass: 12.5)" 'has_line "text 1001 12.5"'
+check "each typed character notifies EN_CHANGE" '[ "$(grep -cxF "command 1001 768" "$out")" -eq 4 ]'
+check "Tab passes over the disabled edit (Dimensions X: 9, Seat Offset empty)" \
+  'has_line "text 1029 9" && has_line "text 1051 "'
+check "Shift+Tab goes back, and an edit reached by Tab has its text selected" 'has_line "text 1035 Z"'
+check "Space toggles the focused check box and notifies BN_CLICKED" \
+  'has_line "check 1026 1" && has_line "command 1026 0" && has_line "check 1047 0"'
+check "a disabled edit takes no input from a click and typing" 'has_line "text 1103 "'
+check "Enter sends IDOK and Escape IDCANCEL" 'has_line "command 1 0" && has_line "command 2 0"'
+check "Alt+F, X picks File > Exit" 'has_line "command 40006 0"'
+check "Alt+O, Down, Enter picks Config > Set Corvale Directory" 'has_line "command 40007 0"'
+check "Alt+F4 arrives as WM_CLOSE and the dialog ends with 0" 'has_line "close" && has_line "result 0"'
+check "nothing reaches the procedure after EndDialog" '[ "$(sed -n "/^close\$/,\$p" "$out" | grep -c "^command")" -eq 0 ]'
+
+if ((failures)); then
+  echo "--- viewer output"; cat "$out"; echo "--- viewer errors"; cat "$scratch/viewer.err"
+fi
+echo "$passes passed, $failures failed"
+((failures == 0))
