@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
-  libfltk1.3-dev xvfb xauth xdotool x11-utils imagemagick
+  libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()
