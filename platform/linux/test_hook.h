@@ -1,11 +1,12 @@
 // test_hook.h - lets tests answer the layer's message boxes and folder
 // browser without a display, and records what they showed.
 //
-// Not part of the Win32 subset: only tests include this header. While the
-// hook is installed, MessageBoxA and SHBrowseForFolderA open no window; they
-// record their arguments and answer at once (a message box with IDOK, the
-// browser with the next scripted answer, or a cancel when none is left).
-// Without the hook they show real FLTK windows.
+// Not part of the Win32 subset: tests include this header, and the layer
+// uses the two answer functions at its end. While the hook is installed,
+// MessageBoxA and SHBrowseForFolderA open no window; they record their
+// arguments and answer at once (a message box with IDOK, the browser with
+// the next scripted answer, or a cancel when none is left). Without the
+// hook they show real FLTK windows.
 #pragma once
 
 #include <string>
