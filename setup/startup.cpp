@@ -8,6 +8,21 @@ namespace {
 constexpr const char* kHandlingFile = "data\\handling.cfg";
 constexpr const char* kBackupFile = "data\\handling.cfg.original";
 
+// Joins HandlingPath and BackupPath of `current` from its GameDirectory.
+// False, with both paths empty, when either would not fit in its buffer.
+bool deriveHandlingPaths(Session& current) {
+    // The lone backslash lets a directory without a trailing separator work;
+    // after one that has it, the joiner collapses the two.
+    if (joinPath(current.HandlingPath, sizeof current.HandlingPath,
+                 {current.GameDirectory, "\\", kHandlingFile}) &&
+        joinPath(current.BackupPath, sizeof current.BackupPath,
+                 {current.GameDirectory, "\\", kBackupFile}))
+        return true;
+    current.HandlingPath[0] = '\0';
+    current.BackupPath[0] = '\0';
+    return false;
+}
+
 // A remembered directory whose paths fit, or else one chosen now.
 bool obtainGameDirectory(Session& current) {
     if (loadRememberedGameDirectory(current.GameDirectory) && deriveHandlingPaths(current))
@@ -26,19 +41,6 @@ void refuseToRun(HWND window) {
 Session& session() {
     static Session current;
     return current;
-}
-
-bool deriveHandlingPaths(Session& current) {
-    // The lone backslash lets a directory without a trailing separator work;
-    // after one that has it, the joiner collapses the two.
-    if (joinPath(current.HandlingPath, sizeof current.HandlingPath,
-                 {current.GameDirectory, "\\", kHandlingFile}) &&
-        joinPath(current.BackupPath, sizeof current.BackupPath,
-                 {current.GameDirectory, "\\", kBackupFile}))
-        return true;
-    current.HandlingPath[0] = '\0';
-    current.BackupPath[0] = '\0';
-    return false;
 }
 
 bool prepareHandlingFiles(HWND window) {

@@ -27,10 +27,6 @@ struct Session {
 // The program's one session.
 Session& session();
 
-// Joins HandlingPath and BackupPath of `current` from its GameDirectory.
-// False, with both paths empty, when either would not fit in its buffer.
-bool deriveHandlingPaths(Session& current);
-
 // Prepares the session for the editor window `window`, which owns the error
 // message and is ended on failure. The session starts afresh.
 //
