@@ -37,6 +37,7 @@ stage "Linux build" linux_build
 stage "Unit, editor and tool tests" ctest --preset default
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
+stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
 
 if [ "${1:-all}" != quick ]; then
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
