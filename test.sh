@@ -35,6 +35,7 @@ linux_build() {
 
 stage "Linux build" linux_build
 stage "Unit, editor and tool tests" ctest --preset default
+stage "Dialog layer end to end (Xvfb)" scripts/test-e2e-layer.sh build
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
 stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
