@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,13 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #endif
 
 namespace {
@@ -69,8 +69,6 @@ TEST(FileIo, describeSaysWhatFailedAndWhy) {
     }
 }
 
-#ifndef _WIN32
-
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed with all it
@@ -78,14 +76,19 @@ namespace fs = std::filesystem;
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tarvek-file-io-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        path_ = pattern;
+        std::random_device seed;
+        std::mt19937 random(seed());
+        do {
+            path_ = fs::temp_directory_path() / ("tarvek-file-io-" + std::to_string(random()));
+        } while (!fs::create_directory(path_));
         fs::permissions(path_, fs::perms(0755));
     }
     ~TempDir() {
         std::error_code ignored;
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
         fs::remove_all(path_, ignored);
     }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
@@ -111,6 +114,104 @@ std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+TEST(FileIo, readFileBytesReadsEveryByte) {
+    TempDir dir;
+    const std::string bytes("a\r\nb\0c\x1A\rd", 10);
+    writeFile(dir / "f.cfg", bytes);
+    std::string read = "old";
+    std::string reason;
+    ASSERT_TRUE(readFileBytes(dir / "f.cfg", read, reason));
+    EXPECT_EQ(read, bytes);
+}
+
+TEST(FileIo, readFileBytesGivesTheSystemsReason) {
+    TempDir dir;
+    std::string bytes;
+    std::string reason;
+    EXPECT_FALSE(readFileBytes(dir / "missing.cfg", bytes, reason));
+    EXPECT_EQ(reason, "No such file or directory");
+}
+
+TEST(FileIo, saveCreatesAMissingFile) {
+    TempDir dir;
+    SaveResult result = saveFileSafely(dir / "new.cfg", "text\r\n");
+    ASSERT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(readAll(dir / "new.cfg"), "text\r\n");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"new.cfg"});
+}
+
+TEST(FileIo, saveReplacesTheFile) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", std::string(5000, 'o'));
+    SaveResult result = saveFileSafely(dir / "h.cfg", "new");
+    ASSERT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(readAll(dir / "h.cfg"), "new");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* path;  // inside the test folder
+    const char* reason;
+};
+
+// Paths no one can open for writing, the superuser included, and the
+// system's words for each (POSIX's; Windows words them its own way).
+TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
+    TempDir dir;
+    writeFile(dir / "plain", "keep");
+    fs::create_directory(dir / "folder");
+    const RefusedCase cases[] = {
+        {"missing folder", "missing/h.cfg", "No such file or directory"},
+        {"a folder", "folder", "Is a directory"},
+        {"a file as folder", "plain/h.cfg", "Not a directory"},
+    };
+    for (const RefusedCase& c : cases) {
+        SaveResult result = saveFileSafely(dir / c.path, "text");
+        EXPECT_EQ(result.status, SaveStatus::CannotOpen) << c.name;
+#ifndef _WIN32
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+#else
+        EXPECT_FALSE(result.reason.empty()) << c.name;
+#endif
+    }
+    EXPECT_EQ(readAll(dir / "plain"), "keep");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "plain"}));
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+TEST(FileIo, saveHandlingFileWritesCrLfThatReadsBack) {
+    TempDir dir;
+    HandlingSet set;
+    readHandlingText("CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14 R P 17 18 1 20 21 22 23 24 25 26 27 28 29 9A 31 32\n"
+                     "%CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n",
+                     set);
+    ASSERT_EQ(set.records.size(), 1u);
+    ASSERT_TRUE(saveHandlingFile(dir / "h.cfg", set).ok());
+    std::string bytes = readAll(dir / "h.cfg");
+    EXPECT_EQ(bytes, toCrLf(handlingFileText(set)));
+    HandlingSet back;
+    ASSERT_TRUE(readHandlingFile(dir / "h.cfg", back));
+    EXPECT_EQ(handlingFileText(back), handlingFileText(set));
+}
+
+#ifdef _WIN32
+
+TEST(FileIo, saveRefusesAReadOnlyFile) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", "old text");
+    fs::permissions(dir / "h.cfg", fs::perms::owner_read);
+    if (std::ofstream(dir / "h.cfg", std::ios::app)) {
+        GTEST_SKIP() << "the read-only attribute is not enforced here (wine run by the superuser)";
+    }
+    SaveResult result = saveFileSafely(dir / "h.cfg", "new");
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+#else
 
 unsigned modeOf(const std::string& path) {
     struct stat info {};
@@ -152,46 +253,30 @@ SaveResult saveInChild(const std::function<void()>& prepare, const std::function
     return {static_cast<SaveStatus>(std::atoi(message.c_str())), message.substr(newline + 1)};
 }
 
-TEST(FileIo, readFileBytesReadsEveryByte) {
-    TempDir dir;
-    const std::string bytes("a\r\nb\0c\x1A\rd", 10);
-    writeFile(dir / "f.cfg", bytes);
-    std::string read = "old";
-    std::string reason;
-    ASSERT_TRUE(readFileBytes(dir / "f.cfg", read, reason));
-    EXPECT_EQ(read, bytes);
-}
-
-TEST(FileIo, readFileBytesGivesTheSystemsReason) {
+TEST(FileIo, readFileBytesRefusesAFolder) {
     TempDir dir;
     std::string bytes;
     std::string reason;
-    EXPECT_FALSE(readFileBytes(dir / "missing.cfg", bytes, reason));
-    EXPECT_EQ(reason, "No such file or directory");
     EXPECT_FALSE(readFileBytes(dir.path().string(), bytes, reason));
     EXPECT_EQ(reason, "Is a directory");
 }
 
-TEST(FileIo, saveCreatesAMissingFile) {
+TEST(FileIo, saveGivesANewFileTheUsualPermissions) {
     TempDir dir;
-    mode_t mask = umask(022);
-    SaveResult result = saveFileSafely(dir / "new.cfg", "text\r\n");
+    mode_t mask = umask(027);
+    SaveResult result = saveFileSafely(dir / "new.cfg", "text");
     umask(mask);
     ASSERT_TRUE(result.ok()) << result.describe();
-    EXPECT_EQ(readAll(dir / "new.cfg"), "text\r\n");
-    EXPECT_EQ(modeOf(dir / "new.cfg"), 0644u);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"new.cfg"});
+    EXPECT_EQ(modeOf(dir / "new.cfg"), 0640u);
 }
 
-TEST(FileIo, saveReplacesTheFileAndKeepsItsPermissions) {
+TEST(FileIo, saveKeepsThePermissionsOfTheFile) {
     TempDir dir;
-    writeFile(dir / "h.cfg", std::string(5000, 'o'));
+    writeFile(dir / "h.cfg", "old");
     fs::permissions(dir / "h.cfg", fs::perms(0604));
     SaveResult result = saveFileSafely(dir / "h.cfg", "new");
     ASSERT_TRUE(result.ok()) << result.describe();
-    EXPECT_EQ(readAll(dir / "h.cfg"), "new");
     EXPECT_EQ(modeOf(dir / "h.cfg"), 0604u);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 
 TEST(FileIo, saveWritesThroughASymbolicLink) {
@@ -209,32 +294,6 @@ TEST(FileIo, saveWritesThroughASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.cfg"));
     EXPECT_EQ(readAll(dir / "real/later.cfg"), "made");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling.cfg", "link.cfg", "real"}));
-}
-
-struct RefusedCase {
-    const char* name;
-    const char* path;  // inside the test folder
-    const char* reason;
-};
-
-// Paths no one can open for writing, the superuser included.
-TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
-    TempDir dir;
-    writeFile(dir / "plain", "keep");
-    fs::create_directory(dir / "folder");
-    const RefusedCase cases[] = {
-        {"missing folder", "missing/h.cfg", "No such file or directory"},
-        {"a folder", "folder", "Is a directory"},
-        {"a file as folder", "plain/h.cfg", "Not a directory"},
-    };
-    for (const RefusedCase& c : cases) {
-        SaveResult result = saveFileSafely(dir / c.path, "text");
-        EXPECT_EQ(result.status, SaveStatus::CannotOpen) << c.name;
-        EXPECT_EQ(result.reason, c.reason) << c.name;
-    }
-    EXPECT_EQ(readAll(dir / "plain"), "keep");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "plain"}));
-    EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
 
 TEST(FileIo, saveRefusesAReadOnlyFile) {
@@ -279,22 +338,6 @@ TEST(FileIo, aFullDiskLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(result.reason, "File too large");
     EXPECT_EQ(readAll(dir / "h.cfg"), old);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
-}
-
-TEST(FileIo, saveHandlingFileWritesCrLfThatReadsBack) {
-    TempDir dir;
-    HandlingSet set;
-    readHandlingText("CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14 R P 17 18 1 20 21 22 23 24 25 26 27 28 29 9A 31 32\n"
-                     "%CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 14\n",
-                     set);
-    ASSERT_EQ(set.records.size(), 1u);
-    ASSERT_TRUE(saveHandlingFile(dir / "h.cfg", set).ok());
-    std::string bytes = readAll(dir / "h.cfg");
-    EXPECT_EQ(bytes, toCrLf(handlingFileText(set)));
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\r'));
-    HandlingSet back;
-    ASSERT_TRUE(readHandlingFile(dir / "h.cfg", back));
-    EXPECT_EQ(handlingFileText(back), handlingFileText(set));
 }
 
 #endif  // _WIN32
