@@ -134,8 +134,10 @@ const std::vector<CheckCase> kCheckCases = {
      {"line 1: warning: bike line 'ZIPPET' won't be linked: its vehicle's line 2 comes after it; "
       "move it below line 2",
       "line 3: warning: flying line 'NOSUCHPLANE' won't be linked: no standard line 'NOSUCHPLANE' "
+      "comes before it; move it below its vehicle's line",
+      "line 4: warning: boat line 'ESC\\x1BAPE' won't be linked: no standard line 'ESC\\x1BAPE' "
       "comes before it; move it below its vehicle's line"},
-     "1 vehicle, 2 extra lines; nothing would be dropped, 2 warnings"},
+     "1 vehicle, 3 extra lines; nothing would be dropped, 3 warnings"},
     {"duplicate_identifier.cfg",
      0,
      {"line 3: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "

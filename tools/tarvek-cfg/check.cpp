@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -52,7 +53,22 @@ std::string_view kindName(LineKind kind) {
     return extra ? extraKindName(*extra) : "standard";
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An identifier as a person reads it: quoted, control bytes as \xHH, so a
+// damaged file can't put terminal controls into the report.
+std::string quoted(std::string_view text) {
+    std::string shown = "'";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown + "'";
+}
 
 std::size_t indexOf(ExtraKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -132,33 +148,47 @@ void observePiece(CheckRun& run, const LineOutcome& outcome) {
 // Bytes the reader never parses
 // ---------------------------------------------------------------------------
 
-Location byteLocation(std::string_view bytes, std::size_t position) {
-    std::string_view before = bytes.substr(0, position);
-    long line = 1 + static_cast<long>(std::count(before.begin(), before.end(), '\n'));
-    std::size_t lineStart = before.rfind('\n');
-    lineStart = lineStart == before.npos ? 0 : lineStart + 1;
-    return {line, static_cast<long>(position - lineStart) + 1};
-}
+// Turns byte offsets into line and character, for offsets in increasing
+// order: each call counts only the line ends since the previous one.
+class ByteLocator {
+public:
+    explicit ByteLocator(std::string_view bytes) : bytes_(bytes) {}
+    Location at(std::size_t position) {
+        for (std::size_t end = bytes_.find('\n', scanned_); end < position; end = bytes_.find('\n', end + 1)) {
+            ++line_;
+            lineStart_ = end + 1;
+        }
+        scanned_ = std::max(scanned_, lineStart_);
+        return {line_, static_cast<long>(position - lineStart_) + 1};
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t scanned_ = 0;    // line ends before this offset are counted
+    std::size_t lineStart_ = 0;  // offset of the current line's first byte
+    long line_ = 1;
+};
 
 // A text-mode reader stops at byte 0x1A; a trailing one is harmless.
 void checkEndOfText(std::string_view bytes, Findings& findings) {
     std::size_t end = bytes.find('\x1A');
     if (end == bytes.npos || isBlank(bytes.substr(end))) return;
-    findings.push_back({byteLocation(bytes, end), Severity::Dropped,
+    findings.push_back({ByteLocator(bytes).at(end), Severity::Dropped,
                         "a Ctrl-Z byte (0x1A) ends the file's text here; the " +
                             std::to_string(bytes.size() - end - 1) + " bytes after it are never read"});
 }
 
-// A NUL byte ends a line's text for the reader.
+// A NUL byte ends a line's text for the reader; one finding per line.
 void checkNulBytes(std::string_view bytes, Findings& findings) {
     bytes = bytes.substr(0, bytes.find('\x1A'));
+    ByteLocator locator(bytes);
     for (std::size_t nul = bytes.find('\0'); nul != bytes.npos; nul = bytes.find('\0', nul + 1)) {
-        std::size_t lineEnd = bytes.find('\n', nul);
-        if (isBlank(bytes.substr(nul, lineEnd == bytes.npos ? lineEnd : lineEnd - nul))) continue;
-        findings.push_back({byteLocation(bytes, nul), Severity::Warning,
+        std::size_t lineEnd = std::min(bytes.find('\n', nul), bytes.size());
+        if (isBlank(bytes.substr(nul, lineEnd - nul))) continue;
+        findings.push_back({locator.at(nul), Severity::Warning,
                             "a NUL byte ends the line's text here; the rest of the line is ignored"});
-        if (lineEnd == bytes.npos) break;
         nul = lineEnd;
+        if (nul == bytes.size()) break;
     }
 }
 
