@@ -4,7 +4,8 @@
 // one fault happen before the save (a disk that fills up at a chosen byte,
 // a read-only file or folder, the folder gone, links, a file replaced by
 // another program) and then saves through the real save routine
-// (saveHandlingFile, as the editor's Save does) or through
+// (saveHandlingFile), through the editor's Save (writeHandlingFile, with its
+// message boxes answered by the layer's test hook) or through
 // `tarvek-cfg normalize IN OUT`. Afterwards the whole scratch tree must be
 // exactly as before, save for the one file a successful save writes: the old
 // file byte for byte as it was, links still links, no temporary file left,
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -25,6 +27,11 @@
 #include "file_tree.h"
 #include "reader.h"
 #include "writer.h"
+
+#ifdef TARVEK_EDITOR_SAVE
+#include "handling_save.h"
+#include "test_hook.h"
+#endif
 
 namespace {
 
@@ -47,7 +54,24 @@ struct Layout {
     fs::path mods;      // game/mods, where links point
 };
 
-enum class Driver { SaveRoutine, TarvekCfg };
+enum class Driver { SaveRoutine, EditorSave, TarvekCfg };
+
+constexpr Driver kDrivers[] = {
+    Driver::SaveRoutine,
+#ifdef TARVEK_EDITOR_SAVE
+    Driver::EditorSave,
+#endif
+    Driver::TarvekCfg,
+};
+
+const char* driverName(Driver driver) {
+    switch (driver) {
+    case Driver::SaveRoutine: return "SaveRoutine";
+    case Driver::EditorSave: return "EditorSave";
+    case Driver::TarvekCfg: break;
+    }
+    return "TarvekCfg";
+}
 
 struct SaveFault {
     const char* name;
@@ -172,9 +196,7 @@ const SaveFault kFaults[] = {
 
 // Names in gtest's messages instead of the bytes of the case.
 void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
-void PrintTo(Driver driver, std::ostream* out) {
-    *out << (driver == Driver::SaveRoutine ? "saveHandlingFile" : "tarvek-cfg normalize");
-}
+void PrintTo(Driver driver, std::ostream* out) { *out << driverName(driver); }
 
 // ---------------------------------------------------------------------------
 // The test
@@ -210,8 +232,11 @@ protected:
     void save(const SaveFault& fault, Driver driver) {
         ChildLimits limits;
         if (fault.fileSizeLimit != nullptr) limits.fileSizeLimit = fault.fileSizeLimit(newBytes_.size());
-        if (driver == Driver::SaveRoutine) saveWithRoutine(fault, limits);
-        else saveWithTool(fault, limits);
+        switch (driver) {
+        case Driver::SaveRoutine: saveWithRoutine(fault, limits); break;
+        case Driver::EditorSave: saveWithEditor(fault, limits); break;
+        case Driver::TarvekCfg: saveWithTool(fault, limits); break;
+        }
     }
 
     void saveWithRoutine(const SaveFault& fault, const ChildLimits& limits) {
@@ -231,6 +256,37 @@ protected:
             EXPECT_EQ(status, fault.status) << reason;
             EXPECT_EQ(reason, std::strerror(fault.error));
         }
+    }
+
+    // The editor's Save tells the user with one message box: the fixed text
+    // of a file that can't be opened for writing, otherwise the reason.
+    void saveWithEditor([[maybe_unused]] const SaveFault& fault, [[maybe_unused]] const ChildLimits& limits) {
+#ifdef TARVEK_EDITOR_SAVE
+        using namespace tarvek::layer;
+        ChildRun run = runStep(limits, [&] {
+            installTestHook();
+            writeHandlingFile(set_, at_.handling.c_str(), nullptr);
+            std::string shown;
+            for (const ShownMessageBox& box : testHookRecord().messageBoxes) {
+                shown += box.caption + '\x1F' + box.text + '\x1E';
+            }
+            return shown;
+        });
+        ASSERT_EQ(run.exitCode, 0) << run.describe();
+        ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\x1E'), 1) << "one message box: " << run.out;
+        std::string caption = run.out.substr(0, run.out.find('\x1F'));
+        std::string text = run.out.substr(caption.size() + 1, run.out.size() - caption.size() - 2);
+        if (fault.saved) {
+            EXPECT_EQ(caption, "Info");
+            EXPECT_EQ(text, "Saved handling.cfg");
+        } else if (fault.status == SaveStatus::CannotOpen) {
+            EXPECT_EQ(caption, "Error");
+            EXPECT_EQ(text, "Unable to open handling file for writing");
+        } else {
+            EXPECT_EQ(caption, "Error");
+            EXPECT_NE(text.find(std::strerror(fault.error)), std::string::npos) << text;
+        }
+#endif
     }
 
     void saveWithTool(const SaveFault& fault, const ChildLimits& limits) {
@@ -280,12 +336,12 @@ TEST_P(SaveFaults, LeavesTheOldFileOrWritesTheWholeNewOne) {
 
 std::string caseName(const testing::TestParamInfo<std::tuple<SaveFault, Driver>>& info) {
     const auto& [fault, driver] = info.param;
-    return std::string(fault.name) + (driver == Driver::SaveRoutine ? "_SaveRoutine" : "_TarvekCfg");
+    return std::string(fault.name) + "_" + driverName(driver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveFaults,
                          testing::Combine(testing::ValuesIn(kFaults),
-                                          testing::Values(Driver::SaveRoutine, Driver::TarvekCfg)),
+                                          testing::ValuesIn(kDrivers)),
                          caseName);
 
 }  // namespace
