@@ -1,7 +1,9 @@
 #include "handling_records.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 int extraValueCount(ExtraKind kind) {
     switch (kind) {
@@ -56,17 +58,62 @@ const RecordList<ExtraRecord>& HandlingSet::extras(ExtraKind kind) const {
     return const_cast<HandlingSet*>(this)->extras(kind);
 }
 
+namespace {
+
+// FNV-1a: identifiers are short, and this spreads them well enough.
+std::uint64_t hashOf(std::string_view identifier) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : identifier) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+// The slot holding `identifier`, or the empty slot where it would go.
+std::size_t IdentifierIndex::slotOf(std::uint64_t hash, std::string_view identifier) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.record == nullptr) return i;
+        if (slot.hash == hash && identifierOf(*slot.record) == identifier) return i;
+    }
+}
+
+HandlingRecord* IdentifierIndex::find(std::string_view identifier) const {
+    if (slots_.empty()) return nullptr;
+    return slots_[slotOf(hashOf(identifier), identifier)].record;
+}
+
+void IdentifierIndex::insertFirst(HandlingRecord* record) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const std::string_view identifier = identifierOf(*record);
+    const std::uint64_t hash = hashOf(identifier);
+    Slot& slot = slots_[slotOf(hash, identifier)];
+    if (slot.record != nullptr) return;  // the earlier record stays first
+    slot = {hash, record};
+    ++used_;
+}
+
+void IdentifierIndex::grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.record == nullptr) continue;
+        std::size_t i = entry.hash & mask;
+        while (slots_[i].record != nullptr) i = (i + 1) & mask;
+        slots_[i] = entry;
+    }
+}
+
 HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) {
-    auto found = set.firstByIdentifier_.find(identifier);
-    return found == set.firstByIdentifier_.end() ? nullptr : found->second;
+    return set.firstByIdentifier_.find(identifier);
 }
 
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
     HandlingRecord copy = filled;
     copy.bikeExtra = copy.flyingExtra = copy.boatExtra = nullptr;
     HandlingRecord& stored = set.records.pushBack(copy);
-    // emplace keeps the earlier entry: lookups find the first in file order.
-    set.firstByIdentifier_.emplace(identifierOf(stored), &stored);
+    set.firstByIdentifier_.insertFirst(&stored);
     return &stored;
 }
 

@@ -15,9 +15,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // [SECTION] Records
@@ -110,8 +111,10 @@ std::string_view identifierOf(const ExtraRecord& record);
 // ---------------------------------------------------------------------------
 
 // A singly linked list appended at the tail in constant time. The records
-// live in a deque, whose elements never move when it grows, and are chained
-// through their own `next` links so the list can be walked as a list.
+// live in blocks of kBlockSize that are never moved or freed while the list
+// lives, so a record's address is stable; they are chained through their own
+// `next` links so the list can be walked as a list. (Large blocks keep a
+// load of many records in few allocations, close together in memory.)
 template <class Record>
 class RecordList {
 public:
@@ -141,33 +144,71 @@ public:
     RecordList() = default;
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
-    RecordList(RecordList&&) noexcept = default;
-    RecordList& operator=(RecordList&&) noexcept = default;
+    RecordList(RecordList&& other) noexcept
+        : blocks_(std::move(other.blocks_)),
+          tail_(std::exchange(other.tail_, nullptr)),
+          size_(std::exchange(other.size_, 0)) {}
+    RecordList& operator=(RecordList&& other) noexcept {
+        blocks_ = std::move(other.blocks_);
+        tail_ = std::exchange(other.tail_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
 
     // The first record, or nullptr for an empty list.
-    Record* head() const { return storage_.empty() ? nullptr : const_cast<Record*>(&storage_.front()); }
-    bool empty() const { return storage_.empty(); }
-    std::size_t size() const { return storage_.size(); }
+    Record* head() const { return size_ == 0 ? nullptr : &blocks_.front()[0]; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
     Iterator begin() const { return Iterator(head()); }
     Iterator end() const { return Iterator(); }
 
     // Stores `record` as the new last element, chains it and returns it. The
     // caller has cleared the links it does not want copied.
     Record& pushBack(const Record& record) {
-        Record* previous = storage_.empty() ? nullptr : &storage_.back();
-        Record& stored = storage_.emplace_back(record);
+        Record* previous = tail_;
+        const std::size_t slot = size_ % kBlockSize;
+        if (slot == 0) blocks_.push_back(std::make_unique<Record[]>(kBlockSize));
+        Record& stored = blocks_.back()[slot];
+        stored = record;
         stored.next = nullptr;
         if (previous != nullptr) previous->next = &stored;
+        tail_ = &stored;
+        ++size_;
         return stored;
     }
 
 private:
-    std::deque<Record> storage_;
+    static constexpr std::size_t kBlockSize = 256;
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    Record* tail_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // ---------------------------------------------------------------------------
 // [SECTION] HandlingSet and its operations
 // ---------------------------------------------------------------------------
+
+// The first record for each identifier: an open-addressing table of record
+// pointers with their identifiers' hashes, half full at most. Flat, so a
+// load of many vehicles costs no allocation per record and few cache misses.
+class IdentifierIndex {
+public:
+    // The record stored for `identifier`, or nullptr.
+    HandlingRecord* find(std::string_view identifier) const;
+    // Stores `record` under its identifier unless one is stored already.
+    void insertFirst(HandlingRecord* record);
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        HandlingRecord* record = nullptr;
+    };
+    void grow();
+    std::size_t slotOf(std::uint64_t hash, std::string_view identifier) const;
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
 
 // Every record of one handling file. Not copyable: records point at each
 // other and the identifier index points into the records.
@@ -191,9 +232,8 @@ private:
     friend HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
     friend HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
 
-    // The first record of `records` for each identifier; the keys view the
-    // records' own identifier fields.
-    std::unordered_map<std::string_view, HandlingRecord*> firstByIdentifier_;
+    // The first record of `records` for each identifier.
+    IdentifierIndex firstByIdentifier_;
 };
 
 // The first record in file order whose identifier equals `identifier` byte
