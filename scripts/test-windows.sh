@@ -33,7 +33,7 @@ fi
 
 passes=0
 failures=0
-pass() { echo "PASS: $1"; passes=$((passes + 1)); }
+pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
 fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 started=$SECONDS
 stage_start=$SECONDS
@@ -137,12 +137,15 @@ if ((${#test_exes[@]} == 0)); then
 fi
 for exe in "${test_exes[@]}"; do
   name=$(basename "$exe")
-  if "$wine" "$exe" --gtest_brief=1 >"$root/build-win64/$name.log" 2>&1; then
-    pass "$name under wine64 ($(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' \
-           "$root/build-win64/$name.log" | head -1))"
+  log=$root/build-win64/$name.log
+  # A crash under Wine can end with code 0 after its debugger's report, so
+  # GoogleTest's own closing line must be there too.
+  if "$wine" "$exe" --gtest_brief=1 >"$log" 2>&1 && grep -q '^\[  PASSED  \]' "$log" &&
+     ! grep -q '^\[  FAILED  \]' "$log"; then
+    pass "$name under wine64: $(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' "$log")"
   else
     fail "$name under wine64:"
-    tail -40 "$root/build-win64/$name.log"
+    tail -40 "$log"
   fi
 done
 stage_time "stage 1"
@@ -265,10 +268,6 @@ if win=$(wait_window "Tarvek 1.2"); then
   key shift+Tab
   key shift+Tab
   key space
-  if [ -n "$screenshot" ]; then
-    mkdir -p "$(dirname "$screenshot")"
-    import -window "$win" "$screenshot" && echo "screenshot: $screenshot"
-  fi
 
   key alt+f
   key s
@@ -315,15 +314,34 @@ if "$wine" "$cfg" normalize "$out/expected-model.cfg" "$out/expected.cfg" >/dev/
 else
   fail "tarvek-cfg.exe normalize failed under wine64"
 fi
+# TARVEK_LINUX_SAVED names the Linux result and makes it required.
 linux_saved=${TARVEK_LINUX_SAVED:-$root/build/e2e/linux-saved.cfg}
 if [ -f "$linux_saved" ]; then
   cmp "$linux_saved" "$saved" &&
     pass "the saved file is byte for byte what the Linux editor saved" ||
     fail "the Windows and Linux editors saved different files"
+elif [ -n "${TARVEK_LINUX_SAVED:-}" ]; then
+  fail "no Linux result at $linux_saved"
 else
   echo "SKIP: no Linux result to compare ($linux_saved): run scripts/test-e2e-editor.sh first"
 fi
 stage_time "stage 3"
+
+# --- The picture for the docs: a boat, with its labels and panel ----------
+if [ -n "$screenshot" ]; then
+  "$wine" "$editor" >/dev/null 2>&1 &
+  pid=$!
+  if win=$(wait_window "Tarvek 1.2"); then
+    focus "$win"
+    key s   # the first vehicle whose name starts with S: the boat SILTSKIFF
+    sleep 0.5
+    mkdir -p "$(dirname "$screenshot")"
+    import -window "$win" "$screenshot" && echo "screenshot: $screenshot"
+    key alt+f
+    key x
+  fi
+  wait_exit $pid || true
+fi
 
 echo "windows: $((SECONDS - started)) s"
 echo "$passes passed, $failures failed"
