@@ -9,8 +9,10 @@ if(TARGET tarvek)
   list(PREPEND tarvek_programs tarvek)
 endif()
 install(TARGETS ${tarvek_programs} RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
-        DESTINATION . RENAME README.txt)
+# The readme with CR LF line ends, for Notepad.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
+               ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CPACK_SYSTEM_NAME win32)

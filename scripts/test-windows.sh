@@ -41,7 +41,7 @@ stage() { echo "== $1"; stage_start=$SECONDS; }
 stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
 
 # --- Packages --------------------------------------------------------------
-packages=(mingw-w64 wine64 googletest xvfb xdotool imagemagick)
+packages=(mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -104,6 +104,15 @@ if [ -f "$win32/tarvek.exe" ]; then
 else
   echo "SKIP: build-win32/bin/tarvek.exe not built (TARVEK_EDITOR off?)"
 fi
+
+# The zip for Windows users.
+(cd "$root/build-win32" && cpack >/dev/null)
+zip_list=$(unzip -Z1 "$root/build-win32/tarvek-win32.zip" 2>/dev/null | sort | tr '\n' ' ' || true)
+want_list="tarvek-win32/README.txt tarvek-win32/tarvek-cfg.exe "
+[ -f "$win32/tarvek.exe" ] && want_list+="tarvek-win32/tarvek.exe "
+[ "$zip_list" = "$want_list" ] &&
+  pass "build-win32/tarvek-win32.zip holds $want_list" ||
+  fail "tarvek-win32.zip holds '$zip_list', want '$want_list'"
 stage_time headers
 
 # --- Wine ------------------------------------------------------------------
