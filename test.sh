@@ -42,6 +42,8 @@ stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
 
 if [ "${1:-all}" != quick ]; then
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
+  stage "Windows build, its tests and the editor under Wine" \
+    env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows.sh
 fi
 
 echo
