@@ -34,13 +34,15 @@ linux_build() {
 }
 
 stage "Linux build" linux_build
-stage "Unit, editor and tool tests" ctest --preset default
+# Under Xvfb, so the tests that show real windows run too.
+stage "Unit, editor and tool tests" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset default
 stage "Dialog layer end to end (Xvfb)" scripts/test-e2e-layer.sh build
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
 stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
 
 if [ "${1:-all}" != quick ]; then
+  stage "Sanitizers: every test under ASan and UBSan" scripts/test-asan.sh
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
   stage "Windows build, its tests and the editor under Wine" \
     env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows.sh
