@@ -19,6 +19,7 @@
 //   - the second text equals the first whenever every float lies within the
 //     magnitudes for which its column's decimals survive a float.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -239,15 +240,22 @@ void compareOwners(const HandlingSet& first, const HandlingSet& second, ExtraKin
     checkVehicleLinks(second, kind, "second read");
 }
 
-// Reads as the checking tool does, wording every refused field, so that
-// path runs under the sanitizers too.
+// Reads as the checking tool does, wording every refused field: each
+// message names its field and shows the refused token without raw control
+// bytes, so it prints as one clean line whatever the file held.
 void readExplaining(const std::string& bytes, HandlingSet& set) {
-    std::size_t worded = 0;
-    readHandlingText(bytes, set, [&worded](const LineOutcome& outcome) {
+    readHandlingText(bytes, set, [](const LineOutcome& outcome) {
         if (outcome.failures == nullptr) return;
-        for (const FieldFailure& failure : *outcome.failures) worded += describeFieldFailure(failure).size();
+        for (const FieldFailure& failure : *outcome.failures) {
+            std::string text = describeFieldFailure(failure);
+            require(text.starts_with(failure.field), "a message does not name its field", "-", 0);
+            bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+                auto byte = static_cast<unsigned char>(c);
+                return byte < 0x20 || byte == 0x7F;
+            });
+            require(plain, "a message holds a control byte", "-", 0);
+        }
     });
-    require(worded < (std::size_t{1} << 40), "implausible failure text", "-", 0);
 }
 
 // A longer line would be read as two pieces, and its vehicle dropped.
