@@ -4,7 +4,8 @@
 // The browser is our own FLTK window (folder_chooser.h) rather than the
 // native chooser, which would hand the choice to a desktop portal or GTK
 // when one is present: it looks and behaves the same everywhere, under Xvfb
-// too. Its title is the lpszTitle of the call.
+// too. Its caption is the system's "Browse For Folder"; the lpszTitle of the
+// call is the text above the folder list.
 //
 // The returned item list is our own struct holding the chosen host path. A
 // choice that is no existing folder stands for an item outside the file
@@ -74,10 +75,10 @@ const char* startFolder() {
 
 // Shows the chooser and waits for the user's answer; without a display
 // nothing can be chosen, which counts as a cancel.
-FolderAnswer runFolderChooser(HWND owner, const char* title) {
+FolderAnswer runFolderChooser(HWND owner, const char* prompt) {
     using tarvek::layer::FolderChooserWindow;
     if (!tarvek::layer::openDisplay()) return FolderAnswer::cancel();
-    FolderChooserWindow window(tarvek::layer::utf8FromCp1252(title ? title : ""), startFolder());
+    FolderChooserWindow window(tarvek::layer::utf8FromCp1252(prompt ? prompt : ""), startFolder());
     const bool answered = tarvek::layer::runModalWindow(
         window, owner, [&] { return window.outcome() != FolderChooserWindow::Outcome::Pending; });
     if (!answered || window.outcome() != FolderChooserWindow::Outcome::Chosen)

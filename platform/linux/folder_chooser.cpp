@@ -82,12 +82,11 @@ void styleLikeTheDialogs(Fl_Widget& widget) {
 
 }  // namespace
 
-FolderChooserWindow::FolderChooserWindow(const std::string& titleUtf8,
+FolderChooserWindow::FolderChooserWindow(const std::string& promptUtf8,
                                          const std::string& startFolder)
-    : Fl_Double_Window(kWidth, kHeight), title_(titleUtf8) {
-    label(title_.c_str());
-    auto* prompt = new PlainText(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight, title_);
-    styleLikeTheDialogs(*prompt);
+    : Fl_Double_Window(kWidth, kHeight, kCaption) {
+    prompt_ = new PlainText(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight, promptUtf8);
+    styleLikeTheDialogs(*prompt_);
 
     const int listY = kMargin + kRowHeight;
     const int fieldY = kHeight - 2 * kMargin - kButtonHeight - kRowHeight;

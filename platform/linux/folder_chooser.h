@@ -12,8 +12,9 @@ class Fl_Input;
 
 namespace tarvek::layer {
 
-// A modal window for choosing an existing folder, titled with the caller's
-// title, which also stands above the list as its prompt. It lists the
+// A modal window for choosing an existing folder. Its caption is always
+// kCaption, as the system's browser has; the caller's title is the prompt
+// shown above the list. It lists the
 // subfolders of one folder ("../" first for its parent); the folder field
 // below always holds what OK would choose:
 // - selecting an entry (click, arrows) puts that folder in the field;
@@ -27,8 +28,12 @@ class FolderChooserWindow : public Fl_Double_Window {
 public:
     enum class Outcome { Pending, Chosen, Cancelled };
 
-    // `titleUtf8`: the title; `startFolder`: the folder listed first.
-    FolderChooserWindow(const std::string& titleUtf8, const std::string& startFolder);
+    // The window's caption, whatever the caller's title.
+    static constexpr const char* kCaption = "Browse For Folder";
+
+    // `promptUtf8`: the caller's title, shown above the list; `startFolder`:
+    // the folder listed first.
+    FolderChooserWindow(const std::string& promptUtf8, const std::string& startFolder);
 
     int handle(int event) override;
 
@@ -45,6 +50,7 @@ public:
     void choose();
     void cancel();
 
+    Fl_Widget& prompt() { return *prompt_; }
     Fl_File_Browser& list() { return *list_; }
     Fl_Input& field() { return *field_; }
 
@@ -53,9 +59,9 @@ private:
     void entryOpened();
     std::string folderOfLine(int line) const;
 
-    std::string title_;
     std::string listed_;
     Outcome outcome_ = Outcome::Pending;
+    Fl_Widget* prompt_ = nullptr;
     Fl_File_Browser* list_ = nullptr;
     Fl_Input* field_ = nullptr;
 };

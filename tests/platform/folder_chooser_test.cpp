@@ -66,9 +66,23 @@ protected:
     ScratchFolder root;
 };
 
+// The caption is the system's whatever the caller asks; the caller's title
+// is the shown text above the list, exactly as given ('@' and '&' too).
+TEST_F(FolderChooser, CaptionIsFixedAndTheTitleStandsAboveTheList) {
+    for (const std::string title : {"Locate Corvale Directory", "Pick @b the & folder", ""}) {
+        SCOPED_TRACE(title);
+        FolderChooserWindow window(title, games());
+        EXPECT_STREQ(window.label(), "Browse For Folder");
+        EXPECT_EQ(std::string(window.prompt().label()), title);
+        EXPECT_TRUE(window.prompt().visible());
+        EXPECT_EQ(window.prompt().parent(), &window);
+        EXPECT_LT(window.prompt().y() + window.prompt().h(), window.list().y() + 1);
+        EXPECT_GT(window.prompt().h(), 0);
+    }
+}
+
 TEST_F(FolderChooser, ListsTheSubfoldersOfTheStartFolderOnly) {
     FolderChooserWindow window("Locate Corvale Directory", games());
-    EXPECT_STREQ(window.label(), "Locate Corvale Directory");
     EXPECT_EQ(entries(window), (std::vector<std::string>{"../", "corvale/", "other/"}));
     EXPECT_EQ(window.listedFolder(), games());
     EXPECT_EQ(window.choice(), games());
