@@ -56,8 +56,10 @@ key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 export XDG_CONFIG_HOME=$scratch/config-first
 "$editor" &
 pid=$!
-if wait_window "Locate Corvale Directory" >/dev/null; then
-  pass "first start shows the folder browser titled 'Locate Corvale Directory'"
+# The browser's caption is the system's; the editor's title for it is the
+# text above the folder list, checked by the FolderChooser window tests.
+if wait_window "Browse For Folder" >/dev/null; then
+  pass "first start shows the folder browser"
   key Escape
   if box=$(wait_window "Error"); then
     xdotool windowfocus --sync "$box" 2>/dev/null || true

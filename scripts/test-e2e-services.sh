@@ -98,7 +98,9 @@ for answer in Escape Return space; do
 done
 
 # --- 2. Folder browser cancelled -------------------------------------------
-title="Locate Corvale Directory"
+# The browser's caption is the system's whatever title the caller gives; the
+# title is the text above the list (FolderChooser tests below).
+title="Browse For Folder"
 keys=(Escape)
 probe_case "the folder browser cancelled with Escape gives no folder" "cancelled" \
   folder "Locate Corvale Directory"

@@ -74,7 +74,7 @@ store=$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
 # --- 1. First start: the game folder chosen in the browser -----------------
 "$editor" &
 pid=$!
-if browser=$(wait_window "Locate Corvale Directory"); then
+if browser=$(wait_window "Browse For Folder"); then
   pass "first start shows the folder browser"
   xdotool windowfocus --sync "$browser" 2>/dev/null || true
   sleep 0.2
@@ -115,7 +115,7 @@ printf '; changed after the first start\r\n' >>"$game/data/handling.cfg"
 "$editor" &
 pid=$!
 if win=$(wait_window "Tarvek 1.2"); then
-  window_shown "Locate Corvale Directory" && fail "a later start showed the browser" ||
+  window_shown "Browse For Folder" && fail "a later start showed the browser" ||
     pass "a later start opens the editor without asking"
   exit_editor $pid "$win" "later start"
 else
@@ -131,7 +131,7 @@ rm "$game/data/handling.cfg" "$game/data/handling.cfg.original"
 pid=$!
 if win=$(wait_window "Tarvek 1.2"); then
   sleep 0.3
-  if window_shown "Error" || window_shown "Info" || window_shown "Locate Corvale Directory"; then
+  if window_shown "Error" || window_shown "Info" || window_shown "Browse For Folder"; then
     fail "a start without the handling file showed a message or the browser"
   else
     pass "a start without the handling file opens the editor with no message"
