@@ -33,8 +33,8 @@ void BM_LoadFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFromMemory)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
-// From a file: opening and reading it included; the set is freed outside
-// the timing.
+// From a file: opening and reading it included, in real time; the set is
+// freed outside the timing.
 void BM_LoadFromFile(benchmark::State& state) {
     const std::string bytes = generatedFileBytes(static_cast<int>(state.range(0)));
     const std::filesystem::path path =
@@ -54,7 +54,7 @@ void BM_LoadFromFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadFromFile)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFile)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -40,6 +40,7 @@ void BM_SaveToBytes(benchmark::State& state) {
 BENCHMARK(BM_SaveToBytes)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 // The whole safe save: new file beside the old one, flushed, renamed over it.
+// In real time: waiting for the disk is part of a save.
 void BM_SaveToFile(benchmark::State& state) {
     HandlingSet set;
     fillGeneratedSet(set, static_cast<int>(state.range(0)));
@@ -56,7 +57,7 @@ void BM_SaveToFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * size);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveToFile)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToFile)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
