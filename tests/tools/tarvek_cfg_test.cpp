@@ -211,6 +211,25 @@ TEST(TarvekCfgErrors, MissingFileIsOneLineOnStandardError) {
     }
 }
 
+TEST(TarvekCfgErrors, FullStandardOutputIsAnErrorNotSuccess) {
+    ScratchFolder scratch;
+    const std::string errPath = scratch / "stderr";
+    struct FullCase {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<FullCase> cases = {
+        {{"check", kFixtures + "clean.cfg"}, "tarvek-cfg: cannot write the report to standard output\n"},
+        {{"normalize", kFixtures + "clean.cfg", "-"},
+         "tarvek-cfg: cannot write to standard output: No space left on device\n"},
+    };
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(spawnTool(c.args, "/dev/full", errPath), 2);
+        EXPECT_EQ(readBytes(errPath), c.error);
+    }
+}
+
 TEST(TarvekCfgErrors, UsageErrorsPrintUsageOnStandardError) {
     struct UsageCase {
         std::vector<std::string> args;

@@ -296,6 +296,10 @@ int runCheck(const std::string& path) {
     checkRecords(run);
     for (ExtraKind kind : kExtraKinds) checkExtras(run, kind);
     std::size_t dropped = printFindings(run.findings);
-    std::cout << summary(path, run, dropped) << '\n';
+    std::cout << summary(path, run, dropped) << '\n' << std::flush;
+    if (!std::cout) {
+        printError("cannot write the report to standard output");
+        return kExitError;
+    }
     return dropped == 0 ? kExitClean : kExitDropped;
 }
