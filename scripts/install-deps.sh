@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only when
 # one of them is missing, so a machine that has them all is left alone.
+# Usage: scripts/install-deps.sh [PACKAGE...]  (names given: only those)
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
   mingw-w64 wine64 unzip
 )
+if (($#)); then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

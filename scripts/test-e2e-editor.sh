@@ -18,39 +18,11 @@ cfg=$root/$build/bin/tarvek-cfg
 out=$root/$build/e2e
 mkdir -p "$out"
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_UNDER_XVFB:-}" ]; then
-  exec env TARVEK_E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$root/scripts/e2e-lib.sh"
+run_under_xvfb TARVEK_E2E_UNDER_XVFB "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-passes=0
-pass() { echo "PASS: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# Waits for a window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
-wait_exit() {
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
-    sleep 0.1
-  done
-  kill "$1" 2>/dev/null || true
-  return 124
-}
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 
 # --- 1. First start, browser cancelled ------------------------------------
 export XDG_CONFIG_HOME=$scratch/config-first
@@ -94,7 +66,7 @@ pid=$!
 if ! win=$(wait_window "Tarvek 1.2"); then
   fail "the editor window did not open"
   kill $pid 2>/dev/null || true
-  echo "$passes passed, $failures failed"
+  summary
   exit 1
 fi
 xdotool windowfocus --sync "$win" 2>/dev/null || true
@@ -109,17 +81,9 @@ else
   fail "Enter or Escape closed the editor"
 fi
 
-# The vehicle list has the focus: Down chooses the second vehicle, Tab moves
-# to the mass edit with its text selected, and typing replaces it.
-key Down
-key Tab
-xdotool type --delay 40 "2345.6"
-sleep 0.2
-# Shift+Tab from the vehicle list wraps to the last box in tab order,
-# SIT_IN_BOAT; Space toggles it.
-key shift+Tab
-key shift+Tab
-key space
+# The vehicle list has the focus: the second vehicle gets the mass 2345.6 and
+# its SIT_IN_BOAT flag toggled, by the keys the Windows stage presses too.
+edit_second_vehicle
 import -window "$win" "$out/editor-linux.png" 2>/dev/null || true
 
 # File > Save, then answer the confirmation with Enter.
@@ -167,5 +131,4 @@ others=$(diff <(grep -v "^$second " examples/demo-game/data/handling.cfg) \
               <(grep -v "^$second " "$saved") | wc -l)
 [ "$others" -eq 0 ] && pass "no other line changed" || fail "$others other lines changed"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -19,9 +19,8 @@ build=${1:-build}
 viewer=$root/$build/bin/dialog_viewer
 [ -x "$viewer" ] || { echo "FAIL: $viewer is missing: build first"; exit 1; }
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_LAYER_UNDER_XVFB:-}" ]; then
-  exec env TARVEK_E2E_LAYER_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$root/scripts/e2e-lib.sh"
+run_under_xvfb TARVEK_E2E_LAYER_UNDER_XVFB "$@"
 
 scratch=$(mktemp -d)
 viewer_pid=
@@ -30,32 +29,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-failures=0
-passes=0
-pass() { echo "PASS: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# Counts check $1 as passed when the shell code $2 succeeds, else as failed.
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }
-
-# Waits for a window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
-wait_exit() {
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
-    sleep 0.1
-  done
-  kill "$1" 2>/dev/null || true
-  return 124
-}
 
 # Sends keys to the focused window and lets the program handle them.
 keys() { xdotool key --delay 30 "$@"; sleep 0.2; }
@@ -68,7 +44,7 @@ viewer_pid=$!
 if ! window=$(wait_window "Tarvek 1.2"); then
   fail "the dialog opens with the caption \"Tarvek 1.2\""
   cat "$scratch/viewer.err"
-  echo "0 passed, $((failures)) failed"
+  summary
   exit 1
 fi
 pass "the dialog opens with the caption \"Tarvek 1.2\""
@@ -131,5 +107,4 @@ check "nothing reaches the procedure after EndDialog" '[ "$(sed -n "/^close\$/,\
 if ((failures)); then
   echo "--- viewer output"; cat "$out"; echo "--- viewer errors"; cat "$scratch/viewer.err"
 fi
-echo "$passes passed, $failures failed"
-((failures == 0))
+summary

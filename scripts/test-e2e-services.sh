@@ -18,39 +18,11 @@ for program in "$probe" "$tests"; do
   [ -x "$program" ] || { echo "FAIL: $program is missing: build first"; exit 1; }
 done
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_SERVICES_UNDER_XVFB:-}" ]; then
-  exec env TARVEK_E2E_SERVICES_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$root/scripts/e2e-lib.sh"
+run_under_xvfb TARVEK_E2E_SERVICES_UNDER_XVFB "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-passes=0
-pass() { echo "PASS: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# Waits for a window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
-wait_exit() {
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
-    sleep 0.1
-  done
-  kill "$1" 2>/dev/null || true
-  return 124
-}
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 
 # A home of its own, so the browser opens in a known folder and anything
 # written there shows.
@@ -134,5 +106,4 @@ else
   grep -E 'Failure|FAILED|Expected|Which is|actual' "$scratch/window-tests.txt" | head -40
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

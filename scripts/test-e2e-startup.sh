@@ -17,42 +17,14 @@ root=$PWD
 build=${1:-build}
 editor=$root/$build/bin/tarvek
 
-if [ -z "${DISPLAY:-}" ] || [ -z "${TARVEK_E2E_UNDER_XVFB:-}" ]; then
-  exec env TARVEK_E2E_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$root/scripts/e2e-lib.sh"
+run_under_xvfb TARVEK_E2E_UNDER_XVFB "$@"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-passes=0
-pass() { echo "PASS: $1"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
-
-# Waits for a window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 # True when a window titled exactly $1 is on screen now.
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-
-# Waits until process $1 has ended; returns its exit code, or 124 after 10 s.
-wait_exit() {
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
-    sleep 0.1
-  done
-  kill "$1" 2>/dev/null || true
-  return 124
-}
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
 
 # Ends the editor $1 (window $2) with File > Exit and checks its exit code.
 exit_editor() {
@@ -144,5 +116,4 @@ fi
 [ -e "$game/data/handling.cfg.original" ] && fail "a backup appeared without a handling file" ||
   pass "no backup without a handling file"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

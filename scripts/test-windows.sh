@@ -22,6 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source "$root/scripts/e2e-lib.sh"
 
 screenshot=
 if [ "${1:-}" = "--screenshot" ] && [ -n "${2:-}" ]; then
@@ -31,28 +32,15 @@ elif [ $# -gt 0 ]; then
   exit 2
 fi
 
-passes=0
-failures=0
+# A passed check also shows the seconds since its stage began.
 pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
-fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
 started=$SECONDS
 stage_start=$SECONDS
 stage() { echo "== $1"; stage_start=$SECONDS; }
 stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
 
 # --- Packages --------------------------------------------------------------
-packages=(mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip
 
 # --- Build -----------------------------------------------------------------
 stage "build: win32 (product) and win64-wine"
@@ -165,8 +153,7 @@ cfg=$root/build-win64/bin/tarvek-cfg.exe
 if [ ! -f "$editor" ]; then
   echo "SKIP: stages 2 and 3: build-win64/bin/tarvek.exe does not exist yet"
   echo "windows: $((SECONDS - started)) s"
-  echo "$passes passed, $failures failed"
-  [ "$failures" -eq 0 ]
+  summary
   exit
 fi
 
@@ -187,28 +174,12 @@ export DISPLAY=:$display_number
 
 key_reg='HKCU\Software\Tarvek'
 
-# Waits for a visible window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
+# Wine is slower than the Linux editor: windows and exits are waited for up
+# to 30 s, and each key is given 0.2 s.
+wait_tries=150
+wait_step=0.2
+key_pause=0.2
 
-# Waits until process $1 has ended; returns its exit code, or 124 after 30 s.
-wait_exit() {
-  for _ in $(seq 1 150); do
-    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
-    sleep 0.2
-  done
-  kill "$1" 2>/dev/null || true
-  return 124
-}
-
-key() { xdotool key --clearmodifiers "$@"; sleep 0.2; }
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
 
 # 2a. First start with nothing remembered. The browser's caption is the
@@ -267,16 +238,9 @@ if win=$(wait_window "Tarvek 1.2"); then
   kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Tarvek 1.2$' >/dev/null &&
     pass "Enter and Escape leave the editor open" || fail "Enter or Escape closed the editor"
 
-  # The keys of scripts/test-e2e-editor.sh: Down chooses the second vehicle,
-  # Tab reaches the mass with its text selected, typing replaces it;
-  # Shift+Tab twice wraps to SIT_IN_BOAT and Space toggles it.
-  key Down
-  key Tab
-  xdotool type --delay 40 "2345.6"
-  sleep 0.2
-  key shift+Tab
-  key shift+Tab
-  key space
+  # The keys of scripts/test-e2e-editor.sh: the second vehicle gets the mass
+  # 2345.6 and its SIT_IN_BOAT flag toggled.
+  edit_second_vehicle
 
   key alt+f
   key s
@@ -353,5 +317,4 @@ if [ -n "$screenshot" ]; then
 fi
 
 echo "windows: $((SECONDS - started)) s"
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+summary

@@ -1,0 +1,73 @@
+# Shared by the end-to-end scripts (scripts/test-e2e-*.sh, scripts/test-windows.sh):
+# the Xvfb re-run, the PASS/FAIL tally and the waits and keys of xdotool.
+# Sourced, not run; it sets no shell options of its own.
+
+# How long wait_window and wait_exit poll: $wait_tries times, $wait_step
+# seconds apart (10 s in all). A script for a slower program sets both.
+wait_tries=100
+wait_step=0.1
+# The pause after each key, so the program has handled it before the next.
+key_pause=0.15
+
+passes=0
+failures=0
+
+# Re-runs the script (args after $1) under xvfb-run unless a display and marker variable $1 are set.
+run_under_xvfb() {
+  local marker=$1
+  shift
+  if [ -z "${DISPLAY:-}" ] || [ -z "${!marker:-}" ]; then
+    exec env "$marker=1" xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  fi
+}
+
+# Prints "PASS: $1" and counts it.
+pass() { echo "PASS: $1"; passes=$((passes + 1)); }
+
+# Prints "FAIL: $1" and counts it.
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# Prints "N passed, M failed"; returns 0 only when nothing failed (the script's exit status).
+summary() {
+  echo "$passes passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# Waits for a visible window titled exactly $1 (a regex); prints its id, else returns 1.
+wait_window() {
+  local id
+  for _ in $(seq 1 "$wait_tries"); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep "$wait_step"
+  done
+  return 1
+}
+
+# Waits for child process $1 to end; returns its exit code, or kills it and returns 124 on timeout.
+wait_exit() {
+  for _ in $(seq 1 "$wait_tries"); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep "$wait_step"
+  done
+  kill "$1" 2>/dev/null || true
+  return 124
+}
+
+# Presses the keys "$@" (xdotool names) in the focused window, then pauses $key_pause seconds.
+key() { xdotool key --clearmodifiers "$@"; sleep "$key_pause"; }
+
+# From the focused vehicle list: the second vehicle gets mass 2345.6 and SIT_IN_BOAT toggled.
+edit_second_vehicle() {
+  # Down chooses the second vehicle; Tab moves to the mass edit with its text
+  # selected, and typing replaces it.
+  key Down
+  key Tab
+  xdotool type --delay 40 "2345.6"
+  sleep 0.2
+  # Shift+Tab from the vehicle list wraps to the last box in tab order,
+  # SIT_IN_BOAT; Space toggles it.
+  key shift+Tab
+  key shift+Tab
+  key space
+}
