@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "writer.h"
 
@@ -34,6 +36,12 @@ std::string systemReason(int error) {
 // [SECTION] Reading
 // ---------------------------------------------------------------------------
 
+void reserveFileSize(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
+}
+
 bool readFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -41,6 +49,7 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& rea
         return false;
     }
     bytes.clear();
+    reserveFileSize(path, bytes);
     char chunk[1 << 16];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);

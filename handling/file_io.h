@@ -7,6 +7,10 @@
 
 #include "handling_records.h"
 
+// Reserves room in `bytes` for the file at `path` when its size is known (a
+// regular file), so reading a large file does not regrow the string.
+void reserveFileSize(const std::string& path, std::string& bytes);
+
 // Reads the whole file; on failure returns false and sets `reason` to the
 // system's words ("No such file or directory").
 bool readFileBytes(const std::string& path, std::string& bytes, std::string& reason);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -101,8 +102,41 @@ DecimalPrefix scanDecimal(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of the file, a plain decimal such as 1200.0 or -0.15:
+// with at most 15 digits and no exponent, both the digits as an integer and
+// the power of ten are exact doubles, so one division gives the correctly
+// rounded value, the one from_chars gives (Clinger's fast path). Returns
+// false, computing nothing, for every other text.
+bool parseShortDecimal(std::string_view text, double& value) {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && isDigitChar(text[i]) && count <= 15; ++i, ++count)
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && isDigitChar(text[i]) && count <= 15; ++i, ++count, ++fraction)
+            digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (count == 0 || count > 15) return false;
+    if (i < text.size() && (isDigitChar(text[i]) || text[i] == 'e' || text[i] == 'E')) return false;
+    value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+    return true;
+}
+
+}  // namespace
+
 double parseDoubleText(std::string_view text) {
     bool negative = skipSpaceAndSign(text);
+    double quick = 0.0;
+    if (parseShortDecimal(text, quick)) return negative ? -quick : quick;
     DecimalPrefix prefix = scanDecimal(text);
     if (prefix.length == 0) return 0.0;
 

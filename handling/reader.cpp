@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include "file_io.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Text-mode lines
@@ -17,10 +20,15 @@ void toTextModeContent(std::string& bytes) {
     if (end != std::string::npos) bytes.resize(end);
     std::size_t firstPair = bytes.find("\r\n");
     if (firstPair == std::string::npos) return;
+    // Moves the text between pairs in blocks: one memmove per line.
     std::size_t out = firstPair;
-    for (std::size_t in = firstPair; in < bytes.size(); ++in) {
-        if (bytes[in] == '\r' && in + 1 < bytes.size() && bytes[in + 1] == '\n') continue;
-        bytes[out++] = bytes[in];
+    std::size_t in = firstPair + 1;  // the LF of the pair
+    while (in < bytes.size()) {
+        std::size_t pair = bytes.find("\r\n", in);
+        std::size_t blockEnd = pair == std::string::npos ? bytes.size() : pair;
+        std::memmove(&bytes[out], &bytes[in], blockEnd - in);
+        out += blockEnd - in;
+        in = blockEnd + 1;
     }
     bytes.resize(out);
 }
@@ -257,6 +265,7 @@ bool readHandlingFile(const std::string& path, HandlingSet& set) {
     // The whole file first, then the lines: a read error part way keeps
     // what came before it, as reading line by line would.
     std::string bytes;
+    reserveFileSize(path, bytes);
     char chunk[1 << 16];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
