@@ -98,7 +98,7 @@ cmp -s "$game/data/handling.cfg.original" "$demo" &&
   pass "the backup still holds the file of the first start" || fail "the backup was overwritten"
 
 # --- 3. A remembered folder without the handling file ----------------------
-rm "$game/data/handling.cfg" "$game/data/handling.cfg.original"
+rm -f "$game/data/handling.cfg" "$game/data/handling.cfg.original"
 "$editor" &
 pid=$!
 if win=$(wait_window "Tarvek 1.2"); then
