@@ -129,8 +129,10 @@ std::string_view choiceWords(std::string_view field) {
     return "0 or 1";
 }
 
-// The token as a person reads it: quoted, control bytes as \xHH.
-std::string shownToken(std::string_view token) {
+
+}  // namespace
+
+std::string quotedForPerson(std::string_view token) {
     std::string shown = "'";
     for (char c : token) {
         auto byte = static_cast<unsigned char>(c);
@@ -145,8 +147,6 @@ std::string shownToken(std::string_view token) {
     return shown + "'";
 }
 
-}  // namespace
-
 std::string describeFieldFailure(const FieldFailure& failure) {
     std::string field(failure.field);
     std::string_view token = failure.token;
@@ -160,11 +160,11 @@ std::string describeFieldFailure(const FieldFailure& failure) {
     case FieldProblem::Missing:
         return field + " is missing";
     case FieldProblem::TooLong:
-        return field + " " + shownToken(token) + " is longer than 14 characters";
+        return field + " " + quotedForPerson(token) + " is longer than 14 characters";
     case FieldProblem::NotChoice:
-        return field + " " + shownToken(token) + " is not " + std::string(choiceWords(field));
+        return field + " " + quotedForPerson(token) + " is not " + std::string(choiceWords(field));
     case FieldProblem::NotHexFlags:
-        return field + " " + shownToken(token) + " is not 1 to 7 upper-case hex digits";
+        return field + " " + quotedForPerson(token) + " is not 1 to 7 upper-case hex digits";
     }
     return field + " was refused";
 }

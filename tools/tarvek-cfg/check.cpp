@@ -53,22 +53,6 @@ std::string_view kindName(LineKind kind) {
     return extra ? extraKindName(*extra) : "standard";
 }
 
-// An identifier as a person reads it: quoted, control bytes as \xHH, so a
-// damaged file can't put terminal controls into the report.
-std::string quoted(std::string_view text) {
-    std::string shown = "'";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        shown += escaped;
-    }
-    return shown + "'";
-}
 
 std::size_t indexOf(ExtraKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -203,7 +187,7 @@ void checkRecords(CheckRun& run) {
         auto [first, isFirst] = run.firstLineOf.emplace(identifierOf(record), at);
         if (!isFirst)
             run.findings.push_back({at, Severity::Warning,
-                                    "identifier " + quoted(identifierOf(record)) + " is already used on " +
+                                    "identifier " + quotedForPerson(identifierOf(record)) + " is already used on " +
                                         describeLocation(first->second) +
                                         "; the editor opens only the first, so this one can't be edited"});
         checkDocumentedRanges(record, at, run.findings);
@@ -220,10 +204,10 @@ const ExtraRecord* linkOf(const HandlingRecord& owner, ExtraKind kind) {
 }
 
 std::string unownedText(const CheckRun& run, ExtraKind kind, std::string_view identifier) {
-    std::string text = std::string(extraKindName(kind)) + " line " + quoted(identifier) + " won't be linked: ";
+    std::string text = std::string(extraKindName(kind)) + " line " + quotedForPerson(identifier) + " won't be linked: ";
     auto vehicle = run.firstLineOf.find(identifier);
     if (vehicle == run.firstLineOf.end())
-        return text + "no standard line " + quoted(identifier) +
+        return text + "no standard line " + quotedForPerson(identifier) +
                " comes before it; move it below its vehicle's line";
     std::string vehicleLine = describeLocation(vehicle->second);
     return text + "its vehicle's " + vehicleLine + " comes after it; move it below " + vehicleLine;
@@ -231,7 +215,7 @@ std::string unownedText(const CheckRun& run, ExtraKind kind, std::string_view id
 
 std::string replacedText(ExtraKind kind, std::string_view identifier, const Location& shown) {
     std::string kindText(extraKindName(kind));
-    return kindText + " line " + quoted(identifier) + " can't be edited: its vehicle shows the " +
+    return kindText + " line " + quotedForPerson(identifier) + " can't be edited: its vehicle shows the " +
            kindText + " values of " + describeLocation(shown);
 }
 
