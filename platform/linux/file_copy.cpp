@@ -8,6 +8,8 @@
 // copying is not overwritten either.
 #include "windows_api.h"
 
+#include "posix_file.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -36,15 +38,7 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
+using tarvek::layer::writeAll;
 
 // Copies every byte from `from` to `to`.
 bool copyBytes(int from, int to) {

@@ -25,6 +25,8 @@
 // [SECTION] The registry calls
 #include "windows_api.h"
 
+#include "posix_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,15 +186,7 @@ int readWholeFile(const fs::path& path, std::string& bytes) {
     }
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
+using tarvek::layer::writeAll;
 
 // A file written completely under a temporary name in `folder`, not yet in
 // place. Removed again unless commitAs() moved it into place.
