@@ -117,6 +117,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The display comes first: a prefix made without one shows no window the
+# first time a program asks for one (its first start would see no browser).
+out=$root/build-win64/e2e
+rm -rf "$out"
+mkdir -p "$out"
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+  display_number=$(head -1 "$out/display")
+  [ -n "$display_number" ] && break
+  sleep 0.1
+done
+[ -n "$display_number" ] || { fail "Xvfb did not start"; exit 1; }
+export DISPLAY=:$display_number
+
 stage "wine64 prefix"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -158,19 +174,6 @@ if [ ! -f "$editor" ]; then
 fi
 
 stage "stage 2: tarvek.exe under wine64 and Xvfb"
-out=$root/build-win64/e2e
-rm -rf "$out"
-mkdir -p "$out"
-# Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-  display_number=$(head -1 "$out/display")
-  [ -n "$display_number" ] && break
-  sleep 0.1
-done
-[ -n "$display_number" ] || { fail "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display_number
 
 key_reg='HKCU\Software\Tarvek'
 
