@@ -35,7 +35,7 @@ linux_build() {
 
 stage "Linux build" linux_build
 # Under Xvfb, so the tests that show real windows run too.
-stage "Unit, editor and tool tests" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset default
+stage "Unit, editor and tool tests" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset default
 stage "Dialog layer end to end (Xvfb)" scripts/test-e2e-layer.sh build
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build

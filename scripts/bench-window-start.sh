@@ -17,6 +17,6 @@ for p in "$bench" "$program"; do
   [ -x "$p" ] || { echo "$p is missing: build first" >&2; exit 1; }
 done
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "$program" 10 "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench" "$program" 10 "$@"
 fi
 exec "$bench" "$program" 10 "$@"

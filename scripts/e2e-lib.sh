@@ -17,7 +17,9 @@ run_under_xvfb() {
   local marker=$1
   shift
   if [ -z "${DISPLAY:-}" ] || [ -z "${!marker:-}" ]; then
-    exec env "$marker=1" xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # -noreset: the server would otherwise reset each time its last client
+    # leaves, and a program starting in that moment finds no display.
+    exec env "$marker=1" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
   fi
 }
 

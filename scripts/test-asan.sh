@@ -16,6 +16,6 @@ cmake --build --preset asan --parallel "$jobs"
 
 run=(ctest --preset asan --parallel "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}")
 fi
 "${run[@]}"

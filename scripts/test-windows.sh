@@ -123,7 +123,7 @@ out=$root/build-win64/e2e
 rm -rf "$out"
 mkdir -p "$out"
 # Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 50); do
   display_number=$(head -1 "$out/display")
