@@ -437,6 +437,14 @@ std::string fileText(const HandlingSet& set, std::string_view lineEnd) {
     return text;
 }
 
+// One extra section, formatted in memory and written to the stream in one go.
+void writeExtraSectionTo(std::ostream& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
+    std::string text;
+    TextOut textOut(text, "\n");
+    writeExtraSection(textOut, extras, kind);
+    writeText(out, text);
+}
+
 }  // namespace
 
 void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records) {
@@ -447,24 +455,15 @@ void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& r
 }
 
 void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras) {
-    std::string text;
-    TextOut textOut(text, "\n");
-    writeExtraSection(textOut, boatExtras, ExtraKind::Boat);
-    writeText(out, text);
+    writeExtraSectionTo(out, boatExtras, ExtraKind::Boat);
 }
 
 void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras) {
-    std::string text;
-    TextOut textOut(text, "\n");
-    writeExtraSection(textOut, bikeExtras, ExtraKind::Bike);
-    writeText(out, text);
+    writeExtraSectionTo(out, bikeExtras, ExtraKind::Bike);
 }
 
 void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras) {
-    std::string text;
-    TextOut textOut(text, "\n");
-    writeExtraSection(textOut, flyingExtras, ExtraKind::Flying);
-    writeText(out, text);
+    writeExtraSectionTo(out, flyingExtras, ExtraKind::Flying);
 }
 
 void writeTrailer(std::ostream& out) {
