@@ -92,8 +92,12 @@ void askForCloseBoxOnly(Fl_Window& window) {
 Dialog::Dialog(const DialogTemplate& source, DLGPROC procedure)
     : procedure_(procedure), style_(source.style), caption_(source.caption) {}
 
+// The window goes first: it deletes the widgets, and a widget may still
+// reach its control (an event sent while the window is hidden or a widget
+// deleted) until then.
 Dialog::~Dialog() {
     if (focusedWindow() && &findWindow(focusedWindow())->dialog() == this) noteFocus(nullptr);
+    window_.reset();
     controls_.clear();
 }
 

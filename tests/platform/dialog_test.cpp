@@ -159,6 +159,33 @@ TEST_F(DialogTest, ADialogCanDestroyItselfFromItsProcedure) {
     dialog = nullptr;
 }
 
+// A widget put last into the dialog's window: when the window deletes it,
+// it asks whether the controls are still there.
+class TeardownProbe final : public Fl_Widget {
+public:
+    TeardownProbe(std::vector<HWND> controls, std::vector<bool>& alive)
+        : Fl_Widget(0, 0, 1, 1), controls_(std::move(controls)), alive_(alive) {}
+    ~TeardownProbe() override {
+        for (HWND control : controls_) alive_.push_back(tarvek::layer::findWindow(control) != nullptr);
+    }
+    void draw() override {}
+
+private:
+    std::vector<HWND> controls_;
+    std::vector<bool>& alive_;
+};
+
+// The widgets of a dialog can reach their controls until they are deleted:
+// the window and its widgets go before the controls.
+TEST_F(DialogTest, DestroyingADialogDeletesTheWidgetsBeforeTheControls) {
+    open();
+    std::vector<bool> alive;
+    tarvek::layer::flWindowOf(dialog)->add(new TeardownProbe({item(1000), item(1001), item(1002)}, alive));
+    EXPECT_TRUE(DestroyWindow(dialog));
+    dialog = nullptr;
+    EXPECT_EQ(alive, (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(DialogTest, CloseUnhandledBecomesIdCancelAndEndDialogEndsIt) {
     open();
     SendMessageA(dialog, WM_CLOSE, 0, 0);
