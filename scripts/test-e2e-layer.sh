@@ -10,7 +10,10 @@
 #      and notifies BN_CLICKED; a click on a disabled edit gives it nothing;
 #   3. Enter and Escape send IDOK and IDCANCEL and do not close the window;
 #   4. Alt+F then X picks File > Exit, Alt+O, Down and Enter Config's item;
-#   5. Alt+F4 sends WM_CLOSE, and the program ends with exit code 0.
+#   5. Alt+F4 sends WM_CLOSE, and the program ends with exit code 0;
+#   6. at the screen's scale (TARVEK_SCALE=2, or the X resource Xft.dpi: 192)
+#      the window is exactly twice the size; a screenshot goes to
+#      <build-dir>/window-linux-template-2x.png.
 # Usage: scripts/test-e2e-layer.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -103,6 +106,30 @@ check "Alt+F, X picks File > Exit" 'has_line "command 40006 0"'
 check "Alt+O, Down, Enter picks Config > Set Corvale Directory" 'has_line "command 40007 0"'
 check "Alt+F4 arrives as WM_CLOSE and the dialog ends with 0" 'has_line "close" && has_line "result 0"'
 check "nothing reaches the procedure after EndDialog" '[ "$(sed -n "/^close\$/,\$p" "$out" | grep -c "^command")" -eq 0 ]'
+
+# 6. The screen's scale. Xft.dpi is set as xrdb sets it, on the root window.
+# Opens the viewer with the environment "$@" and checks a window of twice the size.
+check_double_size() {
+  local how=$1 id pid
+  shift
+  env "$@" "$viewer" >/dev/null 2>"$scratch/scaled.err" &
+  pid=$!
+  if id=$(wait_window "Tarvek 1.2"); then
+    sleep 0.3
+    info=$(xwininfo -id "$id")
+    check "$how: the window is 1668 x 1178, twice 834 x 589" \
+      'grep -q "Width: 1668" <<<"$info" && grep -q "Height: 1178" <<<"$info"'
+    [ "$how" = "TARVEK_SCALE=2" ] && import -window "$id" "$root/$build/window-linux-template-2x.png"
+  else
+    fail "$how: the window opens"; cat "$scratch/scaled.err"
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+check_double_size "TARVEK_SCALE=2" TARVEK_SCALE=2
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+check_double_size "Xft.dpi 192" -u TARVEK_SCALE
+xprop -root -remove RESOURCE_MANAGER
 
 if ((failures)); then
   echo "--- viewer output"; cat "$out"; echo "--- viewer errors"; cat "$scratch/viewer.err"

@@ -30,7 +30,7 @@ public:
         box(FL_DOWN_BOX);
         color(FL_WHITE);
         labelfont(kDialogFont);
-        labelsize(kDialogFontSize);
+        labelsize(dialogFontSize());
     }
     void draw() override;
     int handle(int event) override;
@@ -50,7 +50,7 @@ public:
     ComboBoxControl(Dialog& owner, const ControlTemplate& source, const PixelRect& rect)
         : Control(owner, source),
           sorted_((source.style & CBS_SORT) != 0),
-          widget_(*new DropListWidget(*this, {rect.x, rect.y, rect.width, std::min(rect.height, kClosedListHeight)})) {}
+          widget_(*new DropListWidget(*this, {rect.x, rect.y, rect.width, std::min(rect.height, scaled(kClosedListHeight))})) {}
 
     Fl_Widget& widget() override { return widget_; }
     std::string text() const override { return selection_ >= 0 ? entries_[selection_] : std::string(); }
@@ -231,7 +231,7 @@ void DropListWidget::openList() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         items[i].label(labels[i].c_str());
         items[i].labelfont(kDialogFont);
-        items[i].labelsize(kDialogFontSize);
+        items[i].labelsize(dialogFontSize());
     }
     const Fl_Menu_Item* picked = items[0].pulldown(x(), y(), w(), h(), nullptr, nullptr);
     if (picked) control_.choose(static_cast<int>(picked - items.data()));

@@ -91,13 +91,6 @@ void registerControlLabel() {
     (void)registered;
 }
 
-// Gives a widget the dialog font.
-template <class W>
-void useDialogFont(W& widget) {
-    widget.labelfont(kDialogFont);
-    widget.labelsize(kDialogFontSize);
-}
-
 // The focus arriving at or leaving a widget of a control.
 void noteFocusEvent(int event, Control& control) {
     if (event == FL_FOCUS) noteFocus(control.handle());
@@ -159,7 +152,7 @@ EditWidget::EditWidget(EditControl& control, const PixelRect& r)
     : Fl_Input(r.x, r.y, r.width, r.height), control_(control) {
     box(FL_DOWN_BOX);
     textfont(kDialogFont);
-    textsize(kDialogFontSize);
+    textsize(dialogFontSize());
 }
 
 int EditWidget::handle(int event) {
@@ -264,11 +257,12 @@ public:
         if (text_.empty()) return;
         int tw = 0, th = 0;
         fl_measure(utf8FromCp1252(text_).c_str(), tw, th, 0);
-        tw = std::min(tw, w() - 12);
+        tw = std::min(tw, w() - scaled(12));
         fl_color(color());
-        fl_rectf(x() + 6, y(), tw + 4, textHeight);
+        fl_rectf(x() + scaled(6), y(), tw + scaled(4), textHeight);
         useTextColor();
-        drawControlText(text_, x() + 8, y(), tw, textHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, true);
+        drawControlText(text_, x() + scaled(8), y(), tw, textHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP,
+                        true);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvek::layer {
 
@@ -27,19 +28,12 @@ namespace tarvek::layer {
 
 namespace {
 
-// value * numerator / denominator, rounded half away from zero.
-int mulDiv(int value, int numerator, int denominator) {
-    const long long product = static_cast<long long>(value) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
-}
-
 HWND focused = nullptr;  // the window with the keyboard focus, as Windows keeps it
 
 }  // namespace
 
-int horizontalPixels(int dialogUnits) { return mulDiv(dialogUnits, 6, 4); }
-int verticalPixels(int dialogUnits) { return mulDiv(dialogUnits, 13, 8); }
+int horizontalPixels(int dialogUnits) { return static_cast<int>(std::lround(dialogUnits * 6 * screenScale() / 4)); }
+int verticalPixels(int dialogUnits) { return static_cast<int>(std::lround(dialogUnits * 13 * screenScale() / 8)); }
 
 void noteFocus(HWND window) { focused = window; }
 
@@ -104,7 +98,7 @@ Dialog::~Dialog() {
 std::unique_ptr<Dialog> Dialog::create(const DialogTemplate& source, const MenuTemplate* menu, DLGPROC procedure,
                                        std::string& problem) {
     std::unique_ptr<Dialog> dialog(new Dialog(source, procedure));
-    const int menuHeight = menu ? kMenuBarHeight : 0;
+    const int menuHeight = menu ? scaled(kMenuBarHeight) : 0;
     dialog->window_ = std::make_unique<DialogWindow>(*dialog, horizontalPixels(source.x), verticalPixels(source.y),
                                                      horizontalPixels(source.width),
                                                      verticalPixels(source.height) + menuHeight);
@@ -174,7 +168,7 @@ void appendItems(const std::vector<MenuItemTemplate>& items, std::vector<std::st
         Fl_Menu_Item entry{};
         entry.label(labels.back().c_str());
         entry.labelfont(kDialogFont);
-        entry.labelsize(kDialogFontSize);
+        entry.labelsize(dialogFontSize());
         if (item.popup) {
             entry.flags = FL_SUBMENU;
             out.push_back(entry);
@@ -196,17 +190,17 @@ void Dialog::buildMenu(const MenuTemplate& menu) {
     menuLabels_.reserve(count);  // the items point into the labels: no reallocation
     menuItems_.reserve(count);
     appendItems(menu.items, menuLabels_, menuItems_);
-    menuBar_ = new Fl_Menu_Bar(0, 0, window_->w(), kMenuBarHeight);
+    menuBar_ = new Fl_Menu_Bar(0, 0, window_->w(), scaled(kMenuBarHeight));
     menuBar_->box(FL_FLAT_BOX);
     menuBar_->textfont(kDialogFont);
-    menuBar_->textsize(kDialogFontSize);
+    menuBar_->textsize(dialogFontSize());
     menuBar_->user_data(this);
     menuBar_->clear_visible_focus();
     menuBar_->menu(menuItems_.data());
 }
 
 bool Dialog::addControls(const DialogTemplate& source, std::string& problem) {
-    const int top = menuBar_ ? kMenuBarHeight : 0;
+    const int top = menuBar_ ? menuBar_->h() : 0;
     for (const ControlTemplate& c : source.controls) {
         const PixelRect rect{horizontalPixels(c.x), top + verticalPixels(c.y), horizontalPixels(c.width),
                              verticalPixels(c.height)};

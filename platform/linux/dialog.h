@@ -19,12 +19,10 @@ namespace tarvek::layer {
 class DialogWindow;
 
 // Dialog units of the template's font to pixels, with the base units of
-// "MS Sans Serif" 8 pt at 96 dpi (6 x 13), rounded as MulDiv rounds.
+// "MS Sans Serif" 8 pt at 96 dpi (6 x 13) times the screen's scale, rounded
+// half away from zero as MulDiv rounds.
 int horizontalPixels(int dialogUnits);
 int verticalPixels(int dialogUnits);
-
-// The height of the menu bar above the client area, in pixels.
-inline constexpr int kMenuBarHeight = 20;
 
 class Dialog final : public Window {
 public:

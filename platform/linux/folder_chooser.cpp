@@ -28,8 +28,6 @@ namespace {
 constexpr int kWidth = 420;
 constexpr int kHeight = 360;
 constexpr int kMargin = 11;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
 constexpr int kRowHeight = 23;
 constexpr int kFieldLabelWidth = 45;
 
@@ -75,54 +73,47 @@ FolderChooserWindow& chooserOf(Fl_Widget* widget) {
     return *static_cast<FolderChooserWindow*>(window);
 }
 
-void styleLikeTheDialogs(Fl_Widget& widget) {
-    widget.labelfont(kDialogFont);
-    widget.labelsize(kDialogFontSize);
-}
-
 }  // namespace
 
 FolderChooserWindow::FolderChooserWindow(const std::string& promptUtf8,
                                          const std::string& startFolder)
-    : Fl_Double_Window(kWidth, kHeight, kCaption) {
-    prompt_ = new PlainText(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight, promptUtf8);
-    styleLikeTheDialogs(*prompt_);
+    : Fl_Double_Window(scaled(kWidth), scaled(kHeight), kCaption) {
+    const int margin = scaled(kMargin), rowH = scaled(kRowHeight), labelW = scaled(kFieldLabelWidth);
+    const int buttonW = scaled(kButtonWidth), buttonH = scaled(kButtonHeight);
+    prompt_ = new PlainText(margin, margin, w() - 2 * margin, rowH, promptUtf8);
+    useDialogFont(*prompt_);
 
-    const int listY = kMargin + kRowHeight;
-    const int fieldY = kHeight - 2 * kMargin - kButtonHeight - kRowHeight;
-    list_ = new FolderList(kMargin, listY, kWidth - 2 * kMargin, fieldY - kMargin - listY,
-                           [this] { entryOpened(); });
+    const int listY = margin + rowH;
+    const int fieldY = h() - 2 * margin - buttonH - rowH;
+    list_ = new FolderList(margin, listY, w() - 2 * margin, fieldY - margin - listY, [this] { entryOpened(); });
     list_->type(FL_HOLD_BROWSER);
     list_->filetype(Fl_File_Browser::DIRECTORIES);
     list_->textfont(kDialogFont);
-    list_->textsize(kDialogFontSize);
+    list_->textsize(dialogFontSize());
     list_->when(FL_WHEN_CHANGED);
     list_->callback([](Fl_Widget* w, void*) { chooserOf(w).entrySelected(); });
 
-    field_ = new Fl_Input(kMargin + kFieldLabelWidth, fieldY, kWidth - 2 * kMargin - kFieldLabelWidth,
-                          kRowHeight, "Folder:");
-    styleLikeTheDialogs(*field_);
+    field_ = new Fl_Input(margin + labelW, fieldY, w() - 2 * margin - labelW, rowH, "Folder:");
+    useDialogFont(*field_);
     field_->textfont(kDialogFont);
-    field_->textsize(kDialogFontSize);
+    field_->textsize(dialogFontSize());
     field_->when(FL_WHEN_ENTER_KEY_ALWAYS);
     field_->callback([](Fl_Widget* w, void*) {
         auto& chooser = chooserOf(w);
         if (!chooser.openFolder(chooser.choice())) fl_beep();
     });
 
-    const int buttonY = kHeight - kMargin - kButtonHeight;
-    auto* ok = new Fl_Return_Button(kWidth - 2 * (kMargin + kButtonWidth), buttonY, kButtonWidth,
-                                    kButtonHeight, "&OK");
-    styleLikeTheDialogs(*ok);
+    const int buttonY = h() - margin - buttonH;
+    auto* ok = new Fl_Return_Button(w() - 2 * (margin + buttonW), buttonY, buttonW, buttonH, "&OK");
+    useDialogFont(*ok);
     ok->callback([](Fl_Widget* w, void*) { chooserOf(w).choose(); });
-    auto* cancelButton = new Fl_Button(kWidth - kMargin - kButtonWidth, buttonY, kButtonWidth,
-                                       kButtonHeight, "&Cancel");
-    styleLikeTheDialogs(*cancelButton);
+    auto* cancelButton = new Fl_Button(w() - margin - buttonW, buttonY, buttonW, buttonH, "&Cancel");
+    useDialogFont(*cancelButton);
     cancelButton->callback([](Fl_Widget* w, void*) { chooserOf(w).cancel(); });
     end();
 
     callback([](Fl_Widget* w, void*) { chooserOf(w).cancel(); });  // the close box
-    size_range(kWidth, kHeight, kWidth, kHeight);
+    size_range(w(), h(), w(), h());
     set_modal();
     if (!openFolder(startFolder)) openFolder("/");
 }

@@ -1,12 +1,12 @@
 // layer.h - what the parts of the Linux layer share: the FLTK window behind
-// a handle, the modal loop, the display and the dialog font.
+// a handle and the modal loop; screen.h has the display, the scale and the
+// dialog font.
 //
 // Internal to platform/linux/; the editor sees only windows_api.h.
 #pragma once
 
+#include "screen.h"
 #include "windows_api.h"
-
-#include <FL/Enumerations.H>
 
 #include <functional>
 
@@ -14,19 +14,10 @@ class Fl_Window;
 
 namespace tarvek::layer {
 
-// The look of "MS Sans Serif" 8 pt at 96 dpi: FLTK's sans at the pixel size
-// that fits the template's rectangles. Every window of the layer uses it.
-inline constexpr Fl_Font kDialogFont = FL_HELVETICA;
-inline constexpr Fl_Fontsize kDialogFontSize = 11;
-
 // The FLTK window of a dialog, or of the dialog a control belongs to; null
 // for a null or unknown handle. Message boxes and the folder browser use it
 // to place themselves over their owner (which may not be shown yet).
 Fl_Window* flWindowOf(HWND window);
-
-// Opens the X display once. On failure prints what failed and what to do
-// to stderr and returns false; a window must then not be shown.
-bool openDisplay();
 
 // Runs the event loop until `finished` returns true: FLTK events, and the
 // messages posted with PostMessageA, are delivered in between. Loops nest:

@@ -26,8 +26,6 @@ constexpr UINT kIconMask = 0x000000F0;
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 420;
-constexpr int kButtonWidth = 75;   // 50 x 14 dialog units, as a Windows button
-constexpr int kButtonHeight = 23;
 constexpr int kMinWindowWidth = 200;
 
 bool answersBox(int key) {
@@ -42,11 +40,11 @@ void answerBox(Fl_Widget* widget, void*) {
 
 // The information icon: a blue disc with a white "i".
 void addInformationIcon(int x, int y) {
-    auto* icon = new Fl_Box(FL_OVAL_BOX, x, y, kIconSize, kIconSize, "i");
+    auto* icon = new Fl_Box(FL_OVAL_BOX, x, y, scaled(kIconSize), scaled(kIconSize), "i");
     icon->color(fl_rgb_color(0, 84, 180));
     icon->labelcolor(FL_WHITE);
     icon->labelfont(FL_TIMES_BOLD);
-    icon->labelsize(24);
+    icon->labelsize(scaled(24));
 }
 
 }  // namespace
@@ -69,26 +67,25 @@ std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const 
     const std::string textUtf8 = utf8FromCp1252(text ? text : "");
     const bool hasIcon = (type & kIconMask) == MB_ICONINFORMATION;
 
-    auto window = std::make_unique<MessageBoxWindow>(kMinWindowWidth, kMinWindowWidth);
+    const int margin = scaled(kMargin), iconSize = hasIcon ? scaled(kIconSize) : 0;
+    const int buttonW = scaled(kButtonWidth), buttonH = scaled(kButtonHeight);
+    const int minWindowW = scaled(kMinWindowWidth);
+    auto window = std::make_unique<MessageBoxWindow>(minWindowW, minWindowW);
     window->copy_label(utf8FromCp1252(caption ? caption : "Error").c_str());
     auto* message = new PlainText(0, 0, 0, 0, textUtf8);
-    message->labelfont(kDialogFont);
-    message->labelsize(kDialogFontSize);
+    useDialogFont(*message);
     int textW = 0, textH = 0;
-    message->measure(kMaxTextWidth, textW, textH);
-    const int textX = kMargin + (hasIcon ? kIconSize + kMargin : 0);
-    const int bodyH = std::max(textH, hasIcon ? kIconSize : 0);
-    const int windowW = std::max({textX + textW + kMargin, kMinWindowWidth,
-                                  kButtonWidth + 2 * kMargin});
-    const int windowH = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
+    message->measure(scaled(kMaxTextWidth), textW, textH);
+    const int textX = margin + (hasIcon ? iconSize + margin : 0);
+    const int bodyH = std::max(textH, iconSize);
+    const int windowW = std::max({textX + textW + margin, minWindowW, buttonW + 2 * margin});
+    const int windowH = margin + bodyH + margin + buttonH + margin;
 
     window->size(windowW, windowH);
-    message->resize(textX, kMargin + (bodyH - textH) / 2, textW, textH);
-    if (hasIcon) addInformationIcon(kMargin, kMargin);
-    auto* ok = new Fl_Button((windowW - kButtonWidth) / 2, windowH - kMargin - kButtonHeight,
-                             kButtonWidth, kButtonHeight, "OK");
-    ok->labelfont(kDialogFont);
-    ok->labelsize(kDialogFontSize);
+    message->resize(textX, margin + (bodyH - textH) / 2, textW, textH);
+    if (hasIcon) addInformationIcon(margin, margin);
+    auto* ok = new Fl_Button((windowW - buttonW) / 2, windowH - margin - buttonH, buttonW, buttonH, "OK");
+    useDialogFont(*ok);
     ok->callback(answerBox);
     window->end();
     window->callback(answerBox);

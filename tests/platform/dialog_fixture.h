@@ -5,6 +5,7 @@
 
 #include "dialog.h"
 #include "message_loop.h"
+#include "screen.h"
 #include "window_handles.h"
 #include "windows_api.h"
 
@@ -96,6 +97,7 @@ inline void click(Fl_Widget& widget) {
 class EditorDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        tarvek::layer::setScreenScale(1.0);
         seen().clear();
         reaction() = nullptr;
         tarvek::layer::discardPostedMessages();

@@ -19,6 +19,7 @@ namespace {
 using DialogTest = EditorDialogTest;
 
 TEST(DialogUnits, MapToPixelsWithBaseUnitsSixByThirteenRounded) {
+    tarvek::layer::setScreenScale(1.0);
     const struct {
         int units, x, y;
     } cases[] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 3}, {8, 12, 13}, {9, 14, 15}, {12, 18, 20}, {147, 221, 239}, {556, 834, 904}, {350, 525, 569}};
@@ -43,6 +44,31 @@ TEST_F(DialogTest, WindowHasTheTemplatesSizeBelowAMenuBar) {
     EXPECT_EQ(list.x(), 14);
     EXPECT_EQ(list.y(), tarvek::layer::kMenuBarHeight + 15);
     EXPECT_EQ(list.w(), 221);
+}
+
+// The whole dialog follows the screen's scale: its size, the menu bar, the
+// controls' rectangles and the font; at 2 it is exactly twice the size.
+TEST_F(DialogTest, ScaleSizesTheWindowControlsAndFont) {
+    const struct {
+        double scale;
+        int width, height, menuBar, listX, listY, listW, font;
+    } cases[] = {{1.0, 834, 569, 20, 14, 15, 221, 11}, {2.0, 1668, 1138, 40, 27, 29, 441, 22},
+                 {1.5, 1251, 853, 30, 20, 22, 331, 17}};
+    for (const auto& c : cases) {
+        tarvek::layer::setScreenScale(c.scale);
+        open();
+        const Fl_Window& window = *tarvek::layer::flWindowOf(dialog);
+        EXPECT_EQ(window.w(), c.width) << c.scale;
+        EXPECT_EQ(window.h(), c.height + c.menuBar) << c.scale;
+        const Fl_Widget& list = widget(1000);
+        EXPECT_EQ(list.x(), c.listX) << c.scale;
+        EXPECT_EQ(list.y(), c.menuBar + c.listY) << c.scale;
+        EXPECT_EQ(list.w(), c.listW) << c.scale;
+        EXPECT_EQ(widget(1002).labelsize(), c.font) << c.scale;  // a check box: its box follows the font
+        DestroyWindow(dialog);
+        dialog = nullptr;
+    }
+    tarvek::layer::setScreenScale(1.0);
 }
 
 TEST_F(DialogTest, InitDialogNamesTheFirstTabStopAndTheInitParameter) {
