@@ -21,6 +21,8 @@ void writeHandlingFile(const HandlingSet& set, const char* path, HWND owner) {
         return;
     case SaveStatus::WriteFailed:
     case SaveStatus::ReplaceFailed:
+    case SaveStatus::RestoreFailed:
+    case SaveStatus::AlreadyExists:
         break;
     }
     const std::string text = "Unable to save handling.cfg.\n\n" + result.describe();

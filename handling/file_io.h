@@ -1,10 +1,12 @@
 // file_io.h - the handling file on disk: reading its bytes and saving it
-// without ever leaving a half-written file.
+// without ever leaving a half-written file (the atomic file does the
+// system's part of the save).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "atomic_file.h"
 #include "handling_records.h"
 
 // Reserves room in `bytes` for the file at `path` when its size is known (a
@@ -18,28 +20,6 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& rea
 // The text with every '\n' written as CR LF, as a text-mode stream writes it.
 std::string toCrLf(std::string_view text);
 
-enum class SaveStatus {
-    Saved,
-    CannotOpen,    // the file can't be opened for writing: nothing was touched
-    WriteFailed,   // writing, flushing or closing the new file failed
-    ReplaceFailed, // the new file could not take the old one's place
-};
-
-struct SaveResult {
-    SaveStatus status = SaveStatus::Saved;
-    std::string reason;  // the system's words for the failure, "" when saved
-    bool ok() const { return status == SaveStatus::Saved; }
-    // One sentence for a person: what failed and why.
-    std::string describe() const;
-};
-
-// Saves `bytes` at `path`: refuses at once, changing nothing, when `path`
-// can't be opened for writing; otherwise writes a new file beside it, checks
-// every write, flushes and closes it, and replaces the old file in one step,
-// keeping its permission bits and, for a symbolic link, writing to the
-// link's target. On failure the old file is as it was and no temporary file
-// is left.
-SaveResult saveFileSafely(const std::string& path, std::string_view bytes);
-
-// handlingFileText of the set, with CR LF line ends, saved safely.
+// handlingFileText of the set, with CR LF line ends, saved with
+// saveFileSafely (atomic_file.h, which describes the save and its result).
 SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set);

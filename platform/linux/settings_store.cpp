@@ -8,9 +8,9 @@
 //   .../Tarvek/CorvaleDir              a value: exactly its data bytes
 //   .../Tarvek/CorvaleDir.type         its type as text ("REG_BINARY\n")
 // A value without a .type file reads as REG_BINARY, so a value written by
-// hand is just its bytes. Every write goes to a temporary file in the same
-// folder first and is renamed into place, so a reader sees the old value or
-// the new one, never a mixture.
+// hand is just its bytes. Every write goes through the atomic file
+// (atomic_file.h), so a reader sees the old value or the new one, never a
+// mixture.
 //
 // Limits of this stand-in, all refused with ERROR_INVALID_PARAMETER: the
 // unnamed (default) value, value names ending in ".type", and names that
@@ -25,7 +25,7 @@
 // [SECTION] The registry calls
 #include "windows_api.h"
 
-#include "posix_file.h"
+#include "atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,41 +186,6 @@ int readWholeFile(const fs::path& path, std::string& bytes) {
     }
 }
 
-using tarvek::layer::writeAll;
-
-// A file written completely under a temporary name in `folder`, not yet in
-// place. Removed again unless commitAs() moved it into place.
-class PendingFile {
-public:
-    PendingFile(const fs::path& folder, std::string_view name, std::string_view bytes) {
-        std::string pattern = (folder / ("." + std::string(name) + ".XXXXXX")).string();
-        int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return;
-        path_ = pattern;
-        bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        written = ::close(fd) == 0 && written;
-        if (!written) discard();
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    ~PendingFile() { discard(); }
-
-    bool ok() const { return !path_.empty(); }
-
-    bool commitAs(const fs::path& target) {
-        if (!ok() || ::rename(path_.c_str(), target.c_str()) != 0) return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    void discard() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-        path_.clear();
-    }
-    std::string path_;
-};
-
 fs::path typeFileOf(const fs::path& valueFile) {
     fs::path typeFile = valueFile;
     typeFile += kTypeSuffix;
@@ -287,6 +252,25 @@ LONG openKey(HKEY parent, LPCSTR subKey, REGSAM access, bool create, PHKEY resul
     return ERROR_SUCCESS;
 }
 
+// Writes a value's file and its type file, each atomically. The type goes
+// first, so a reader that sees the new bytes sees their type; when the bytes
+// can't be written, the old type is put back.
+LONG storeValue(const fs::path& valueFile, std::string_view bytes, DWORD type) {
+    const fs::path typeFile = typeFileOf(valueFile);
+    SaveOptions privateFile;
+    privateFile.mode = 0600;
+    std::string oldType;
+    const bool hadType = readWholeFile(typeFile, oldType) == 0;
+    if (!saveFileSafely(typeFile.string(), typeText(type), privateFile).ok()) return ERROR_ACCESS_DENIED;
+    if (saveFileSafely(valueFile.string(), bytes, privateFile).ok()) return ERROR_SUCCESS;
+    if (hadType) {
+        saveFileSafely(typeFile.string(), oldType, privateFile);
+    } else {
+        ::unlink(typeFile.c_str());
+    }
+    return ERROR_ACCESS_DENIED;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -326,13 +310,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     if (isFolder(valueFile)) return ERROR_ACCESS_DENIED;  // a subkey has this name
 
     std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    PendingFile dataFile(target->folder, valueName, bytes);
-    PendingFile typeFile(target->folder, std::string(valueName) + std::string(kTypeSuffix),
-                         typeText(type));
-    // The type goes first: a reader that sees the new bytes sees their type.
-    if (!dataFile.ok() || !typeFile.ok() || !typeFile.commitAs(typeFileOf(valueFile)))
-        return ERROR_ACCESS_DENIED;
-    return dataFile.commitAs(valueFile) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return storeValue(valueFile, bytes, type);
 }
 
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,

@@ -47,26 +47,70 @@ TEST(FileIo, toCrLfWritesEveryLineEndAsATextStreamDoes) {
 
 struct DescribeCase {
     SaveStatus status;
-    const char* reason;
+    Refuser refuser;
+    bool inPlace;
+    const char* leftover;
+    const char* warning;
     const char* expected;
 };
 
-TEST(FileIo, describeSaysWhatFailedAndWhy) {
+TEST(FileIo, describeSaysWhatFailedWhyAndWhatBecameOfTheFile) {
     const DescribeCase cases[] = {
-        {SaveStatus::Saved, "", "The file was saved."},
-        {SaveStatus::CannotOpen, "Permission denied",
-         "The file was not saved: it cannot be opened for writing: Permission denied. Nothing was changed."},
-        {SaveStatus::WriteFailed, "No space left on device",
-         "The file was not saved: writing failed: No space left on device. The old file is unchanged."},
-        {SaveStatus::ReplaceFailed, "Device or resource busy",
-         "The file was not saved: the new file could not replace the old one: Device or resource busy. "
+        {SaveStatus::Saved, Refuser::None, false, "", "", "The file was saved."},
+        {SaveStatus::Saved, Refuser::None, false, "", "It may not survive a power loss.",
+         "The file was saved. It may not survive a power loss."},
+        {SaveStatus::CannotOpen, Refuser::File, false, "", "",
+         "The file can't be opened for writing: REASON. Nothing was changed."},
+        {SaveStatus::CannotOpen, Refuser::Folder, false, "", "",
+         "The folder 'game/data' doesn't let Tarvek create files: REASON. Nothing was changed."},
+        {SaveStatus::CannotOpen, Refuser::FileInUse, false, "", "",
+         "Another program has the file open (REASON). Close it, then save again. Nothing was changed."},
+        {SaveStatus::ReplaceFailed, Refuser::FileInUse, false, "", "",
+         "Another program has the file open (REASON). Close it, then save again. The old file is unchanged."},
+        {SaveStatus::WriteFailed, Refuser::None, false, "", "",
+         "Writing the file failed: REASON. The old file is unchanged."},
+        {SaveStatus::WriteFailed, Refuser::None, false, "game/data/~b3Xk9Qg.cfg", "",
+         "Writing the file failed: REASON; a temporary file game/data/~b3Xk9Qg.cfg could not be removed. "
          "The old file is unchanged."},
+        {SaveStatus::WriteFailed, Refuser::None, true, "", "",
+         "Writing the file in place failed: REASON. Its old contents were put back."},
+        {SaveStatus::RestoreFailed, Refuser::None, true, "", "",
+         "Writing the file in place failed and its old contents could not be put back: REASON. "
+         "The file on disk is damaged: save again, or put back a copy of it."},
+        {SaveStatus::ReplaceFailed, Refuser::None, false, "", "",
+         "The new file could not replace the old one: REASON. The old file is unchanged."},
+        {SaveStatus::AlreadyExists, Refuser::None, false, "", "",
+         "A file of that name already exists. It was left as it was."},
     };
     for (const DescribeCase& c : cases) {
-        SaveResult result{c.status, c.reason};
+        SaveResult result;
+        result.status = c.status;
+        result.refuser = c.refuser;
+        result.reason = c.status == SaveStatus::Saved ? "" : "REASON";
+        result.path = "game/data/handling.cfg";
+        result.inPlace = c.inPlace;
+        result.leftover = c.leftover;
+        result.warning = c.warning;
         EXPECT_EQ(result.ok(), c.status == SaveStatus::Saved);
         EXPECT_EQ(result.describe(), c.expected);
     }
+}
+
+// The new file's name is never longer than the file's own, so a path that
+// fits the system's limit also fits the save; it stays beside the file.
+TEST(FileIo, temporaryNamesAreNoLongerThanTheFilesName) {
+    const char* paths[] = {"game/data/handling.cfg", "handling.cfg", "d/a", "d/ab.c", "/x", "d/abcdefghijklmnop"};
+    for (const char* path : paths) {
+        const std::string folder = atomic_file_detail::folderOf(path);
+        const std::string first = atomic_file_detail::temporaryNameFor(path, 12345);
+        const std::string second = atomic_file_detail::temporaryNameFor(path, 67890);
+        EXPECT_EQ(first.size(), std::string(path).size()) << path;
+        EXPECT_EQ(first.substr(0, folder.size()), folder) << path;
+        EXPECT_NE(first, path) << path;
+        EXPECT_NE(first, second) << path;
+        EXPECT_EQ(first.find_first_of("/\\", folder.size()), std::string::npos) << first;
+    }
+    EXPECT_EQ(atomic_file_detail::temporaryNameFor("game/data/handling.cfg", 0).substr(10, 1), "~");
 }
 
 namespace fs = std::filesystem;
@@ -219,13 +263,21 @@ unsigned modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+SaveResult answer(SaveStatus status, std::string reason, bool inPlace) {
+    SaveResult result;
+    result.status = status;
+    result.reason = std::move(reason);
+    result.inPlace = inPlace;
+    return result;
+}
+
 // Runs `save` in a child process and returns its result. The child can be
 // made an ordinary user, since the superuser writes through permissions,
 // and can be limited before it saves.
 SaveResult saveInChild(const std::function<void()>& prepare, const std::function<SaveResult()>& save,
                        bool unprivileged) {
     int channel[2];
-    if (pipe(channel) != 0) return {SaveStatus::Saved, "pipe failed"};
+    if (pipe(channel) != 0) return answer(SaveStatus::Saved, "pipe failed", false);
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -235,7 +287,8 @@ SaveResult saveInChild(const std::function<void()>& prepare, const std::function
         }
         prepare();
         SaveResult result = save();
-        std::string message = std::to_string(static_cast<int>(result.status)) + "\n" + result.reason;
+        std::string message = std::to_string(static_cast<int>(result.status)) + (result.inPlace ? "i" : "") + "\n" +
+                              result.reason;
         ssize_t written = write(channel[1], message.data(), message.size());
         _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 4);
     }
@@ -249,8 +302,9 @@ SaveResult saveInChild(const std::function<void()>& prepare, const std::function
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with " << status;
     std::size_t newline = message.find('\n');
-    if (newline == std::string::npos) return {SaveStatus::Saved, "no answer from the child"};
-    return {static_cast<SaveStatus>(std::atoi(message.c_str())), message.substr(newline + 1)};
+    if (newline == std::string::npos) return answer(SaveStatus::Saved, "no answer from the child", false);
+    return answer(static_cast<SaveStatus>(std::atoi(message.c_str())), message.substr(newline + 1),
+                  message.find('i') < newline);
 }
 
 TEST(FileIo, readFileBytesRefusesAFolder) {
@@ -308,16 +362,53 @@ TEST(FileIo, saveRefusesAReadOnlyFile) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 
-TEST(FileIo, saveInAReadOnlyFolderLeavesTheFileAsItWas) {
+// A folder the modder can't create files in, holding a file they may write:
+// the file is written in place.
+TEST(FileIo, saveInAReadOnlyFolderWritesTheFileInPlace) {
     TempDir dir;
     writeFile(dir / "h.cfg", "old text");
     fs::permissions(dir / "h.cfg", fs::perms(0666));
     fs::permissions(dir.path(), fs::perms(0555));
     SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
     fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(result.status, SaveStatus::Saved) << result.reason;
+    EXPECT_TRUE(result.inPlace);
+    EXPECT_EQ(readAll(dir / "h.cfg"), "new");
+    EXPECT_EQ(modeOf(dir / "h.cfg"), 0666u);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+// Neither a new file nor the file itself: the folder's refusal is reported.
+TEST(FileIo, saveInAReadOnlyFolderOfAReadOnlyFileSaysTheFileRefused) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", "old text");
+    fs::permissions(dir / "h.cfg", fs::perms(0444));
+    fs::permissions(dir.path(), fs::perms(0555));
+    SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
+    fs::permissions(dir.path(), fs::perms(0755));
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
-    EXPECT_EQ(result.reason, "Permission denied");
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
+}
+
+// A full disk while writing in place: the old bytes go back.
+TEST(FileIo, aFullDiskWhileWritingInPlacePutsTheOldBytesBack) {
+    TempDir dir;
+    const std::string old(3000, 'o');
+    writeFile(dir / "h.cfg", old);
+    fs::permissions(dir / "h.cfg", fs::perms(0666));
+    fs::permissions(dir.path(), fs::perms(0555));
+    auto limitFileSize = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{8 * 1024, 8 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const std::string large(1 << 16, 'n');
+    SaveResult result = saveInChild(limitFileSize, [&] { return saveFileSafely(dir / "h.cfg", large); }, true);
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(result.status, SaveStatus::WriteFailed);
+    EXPECT_TRUE(result.inPlace);
+    EXPECT_EQ(result.reason, "File too large");
+    EXPECT_EQ(readAll(dir / "h.cfg"), old);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 

@@ -172,8 +172,10 @@ const SaveFault kFaults[] = {
     // Permissions and a folder that went away.
     {.name = "ReadOnlyFile", .arrange = makeFileReadOnly,
      .status = SaveStatus::CannotOpen, .error = EACCES},
+    // A folder that refuses new files, holding a file that may be written:
+    // the file is written in place.
     {.name = "ReadOnlyFolder", .arrange = makeFolderReadOnly,
-     .status = SaveStatus::CannotOpen, .error = EACCES},
+     .saved = true, .written = "game/data/handling.cfg"},
     {.name = "FolderRemovedAfterLoading", .arrange = removeFolder,
      .status = SaveStatus::CannotOpen, .error = ENOENT},
     {.name = "FolderWhereTheFileWas", .arrange = folderInPlaceOfFile,

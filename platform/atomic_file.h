@@ -1,0 +1,98 @@
+// atomic_file.h - writing a whole file so that, at every moment, it holds
+// either its old bytes or all of the new ones.
+//
+// This header names no system type: the handling library and the tools use
+// it as standard C++. The work is done by one of two halves, chosen by the
+// build: platform/posix/atomic_file.cpp and platform/windows/atomic_file.cpp.
+//
+// How a save goes:
+//   1. The file (a symbolic link's target on POSIX) is checked: a folder, a
+//      read-only file, a file another program holds open, or a path that
+//      can't be opened for writing is refused before anything is written.
+//   2. A new file is created beside it under a name no longer than the
+//      file's own, so a path that fits the system's limit also fits the save.
+//      It takes the bytes, the old file's permission bits, owner and group
+//      (POSIX) or its hidden, system and archive attributes (Windows), and is
+//      flushed to the disk and closed.
+//   3. The new file takes the old one's place in one step (or, when not
+//      replacing, only if no file has that name yet), and on POSIX the
+//      folder is flushed so the change survives a power loss.
+//   Where the folder doesn't let us create the new file, or the new file
+//   can't be given the old one's owner and group, the file is written in
+//   place instead: its old bytes are held in memory until the new ones are
+//   written, flushed and read back, and are put back if any of that fails.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class SaveStatus {
+    Saved,          // the new bytes are in place; `warning` may hold a caveat
+    CannotOpen,     // refused before anything was written: `refuser` says by what
+    WriteFailed,    // writing, flushing or checking the new bytes failed; the
+                    // file holds its old bytes (put back, when written in place)
+    ReplaceFailed,  // the new file could not take the old one's place; the
+                    // old file is as it was
+    RestoreFailed,  // writing in place failed and the old bytes could not be
+                    // put back: the file on disk is damaged
+    AlreadyExists,  // asked not to replace: a file of that name exists and was
+                    // left alone
+};
+
+// Which thing refused a save that ended with CannotOpen.
+enum class Refuser {
+    None,
+    File,       // the file itself: read-only, a folder, no access, ...
+    Folder,     // its folder: new files can't be made there (nor, for an
+                // existing file, could it be written in place)
+    FileInUse,  // another program holds the file open (Windows)
+};
+
+// The outcome of one save. Fields other than `status` are words for a
+// person; a caller decides on `status` (or ok()) only.
+struct SaveResult {
+    SaveStatus status = SaveStatus::Saved;
+    Refuser refuser = Refuser::None;
+    std::string reason;    // the system's words for the failure; "" when saved
+    std::string path;      // the file saved, as the caller named it
+    std::string leftover;  // a temporary file that could not be removed, "" for none
+    std::string warning;   // for a save that succeeded with a caveat: one sentence
+                           // for a person ("" when there is none)
+    bool inPlace = false;  // the file was rewritten in place, not replaced
+
+    bool ok() const { return status == SaveStatus::Saved; }
+    // One or two sentences for a person: for a failure, which thing failed,
+    // the system's reason, what became of the file and what to do; for a
+    // success, "The file was saved." followed by the warning, if any. The
+    // path is not repeated: callers show it on its own line.
+    std::string describe() const;
+};
+
+struct SaveOptions {
+    // When false, an existing file is never replaced: the save ends with
+    // AlreadyExists and nothing is written (a file that appears meanwhile
+    // is not overwritten either).
+    bool replace = true;
+    // POSIX permission bits for the written file; -1 keeps the replaced
+    // file's bits, or gives a new file 0666 less the umask. Unused on Windows.
+    int mode = -1;
+};
+
+// Writes `bytes` as the whole content of the file at `path`, as described at
+// the top of this header. On failure the file is as it was, and no temporary
+// file is left but the one named in `leftover`.
+SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
+
+// The words shared by both halves (atomic_file_common.cpp).
+namespace atomic_file_detail {
+
+// The folder part of `path` with its trailing separator, "" for a bare name.
+// On Windows both '\\' and '/' separate, and a drive's "C:" is a folder.
+std::string folderOf(const std::string& path);
+
+// A name for a new file beside `path`: at most as long as the file's own
+// name, never empty, and different for each `attempt` with high likelihood.
+// `random` feeds the letters.
+std::string temporaryNameFor(const std::string& path, unsigned long long random);
+
+}  // namespace atomic_file_detail
