@@ -318,24 +318,55 @@ private:
 // [SECTION] Factory
 // ============================================================================
 
+namespace {
+
+using ControlMaker = std::unique_ptr<Control> (*)(Dialog&, const ControlTemplate&, const PixelRect&);
+
+template <class Kind>
+std::unique_ptr<Control> make(Dialog& owner, const ControlTemplate& source, const PixelRect& rect) {
+    return std::make_unique<Kind>(owner, source, rect);
+}
+
+std::unique_ptr<Control> makeGroupBox(Dialog& owner, const ControlTemplate& source, const PixelRect& rect) {
+    return std::make_unique<TextControl>(owner, source, rect, true);
+}
+
+std::unique_ptr<Control> makeLabel(Dialog& owner, const ControlTemplate& source, const PixelRect& rect) {
+    return std::make_unique<TextControl>(owner, source, rect, false);
+}
+
+// The control kinds of the layer: a template's control is the first row
+// whose class it names and whose style bits under `mask` equal `value`.
+// A new kind is a row here and its class.
+struct ControlKind {
+    std::string_view className;
+    DWORD mask;
+    DWORD value;
+    ControlMaker make;
+};
+
+constexpr ControlKind kControlKinds[] = {
+    {"EDIT", 0, 0, make<EditControl>},
+    {"COMBOBOX", CBS_TYPE_MASK, CBS_DROPDOWNLIST, createComboBox},
+    {"BUTTON", BS_TYPE_MASK, BS_AUTOCHECKBOX, make<CheckBoxControl>},
+    {"BUTTON", BS_TYPE_MASK, BS_CHECKBOX, make<CheckBoxControl>},
+    {"BUTTON", BS_TYPE_MASK, BS_GROUPBOX, makeGroupBox},
+    {"STATIC", SS_TYPE_MASK, SS_LEFT, makeLabel},
+    {"STATIC", SS_TYPE_MASK, SS_CENTER, makeLabel},
+    {"STATIC", SS_TYPE_MASK, SS_RIGHT, makeLabel},
+    {"STATIC", SS_TYPE_MASK, SS_LEFTNOWORDWRAP, makeLabel},
+};
+
+}  // namespace
+
 std::unique_ptr<Control> createControl(Dialog& owner, const ControlTemplate& source, const PixelRect& rect,
                                        std::string& problem) {
-    const DWORD style = source.style;
-    const std::string& kind = source.className;
-    if (kind == "EDIT") return std::make_unique<EditControl>(owner, source, rect);
-    if (kind == "COMBOBOX" && (style & CBS_TYPE_MASK) == CBS_DROPDOWNLIST)
-        return createComboBox(owner, source, rect);
-    if (kind == "BUTTON" && ((style & BS_TYPE_MASK) == BS_AUTOCHECKBOX || (style & BS_TYPE_MASK) == BS_CHECKBOX))
-        return std::make_unique<CheckBoxControl>(owner, source, rect);
-    if (kind == "BUTTON" && (style & BS_TYPE_MASK) == BS_GROUPBOX)
-        return std::make_unique<TextControl>(owner, source, rect, true);
-    const DWORD staticKind = style & SS_TYPE_MASK;
-    if (kind == "STATIC" && (staticKind == SS_LEFT || staticKind == SS_CENTER || staticKind == SS_RIGHT ||
-                             staticKind == SS_LEFTNOWORDWRAP))
-        return std::make_unique<TextControl>(owner, source, rect, false);
+    for (const ControlKind& kind : kControlKinds)
+        if (kind.className == source.className && (source.style & kind.mask) == kind.value)
+            return kind.make(owner, source, rect);
     char styleText[16];
-    std::snprintf(styleText, sizeof styleText, "0x%08X", static_cast<unsigned>(style));
-    problem = "control " + std::to_string(source.id) + ": the layer has no " + kind + " of style " + styleText;
+    std::snprintf(styleText, sizeof styleText, "0x%08X", static_cast<unsigned>(source.style));
+    problem = "control " + std::to_string(source.id) + ": the layer has no " + source.className + " of style " + styleText;
     return nullptr;
 }
 

@@ -153,17 +153,13 @@ void menuPicked(Fl_Widget* bar, void* id) {
 // their own, and the terminator.
 std::size_t itemCount(const std::vector<MenuItemTemplate>& items) {
     std::size_t count = 1;
-    for (const auto& item : items) count += item.popup ? 1 + itemCount(item.items) : item.separator ? 0 : 1;
+    for (const auto& item : items) count += item.popup ? 1 + itemCount(item.items) : 1;
     return count;
 }
 
 void appendItems(const std::vector<MenuItemTemplate>& items, std::vector<std::string>& labels,
                  std::vector<Fl_Menu_Item>& out) {
     for (const auto& item : items) {
-        if (item.separator) {
-            if (!out.empty() && out.back().label()) out.back().flags |= FL_MENU_DIVIDER;
-            continue;
-        }
         labels.push_back(utf8FromCp1252(item.text));
         Fl_Menu_Item entry{};
         entry.label(labels.back().c_str());

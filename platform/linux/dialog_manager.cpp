@@ -1,6 +1,7 @@
 // dialog_manager.cpp - the Win32 window functions of the layer: dialogs
 // (modal and modeless), messages, texts, enabling and focus.
 #include "dialog.h"
+#include "embedded_resources.h"
 #include "layer.h"
 #include "message_loop.h"
 #include "window_styles.h"

@@ -1,12 +1,14 @@
-// embedded_resources.h - resources/editor.rc and resources/resource.h as
-// the build found them, compiled into the program.
+// embedded_resources.h - the editor's resources compiled into the program:
+// resources/editor.rc and resources/resource.h as the build found them.
 #pragma once
 
-#include <string_view>
+#include "rc_template.h"
 
 namespace tarvek::layer {
 
-std::string_view embeddedEditorScript();
-std::string_view embeddedResourceHeader();
+// The embedded editor.rc, read once; its #include "resource.h" is the
+// embedded resource.h. Null, with the problem written to stderr, when it
+// cannot be read (a fault of the build).
+const ResourceScript* editorResources();
 
 }  // namespace tarvek::layer

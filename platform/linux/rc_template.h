@@ -1,14 +1,14 @@
 // rc_template.h - the resource script (.rc) reader: dialog and menu
 // templates, and the #defines of the headers the script includes.
 //
-// Reads what the editor's script uses and the usual neighbours of it:
-// DIALOGEX and DIALOG with STYLE, EXSTYLE, CAPTION, FONT, MENU, CLASS,
-// LANGUAGE; controls in the generic CONTROL form and the short forms (LTEXT,
-// RTEXT, CTEXT, EDITTEXT, COMBOBOX, LISTBOX, GROUPBOX, PUSHBUTTON,
-// DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX, ...); MENU with POPUP and MENUITEM;
-// #include, #define, #undef, #ifdef, #ifndef, #if, #else, #endif, #pragma.
-// Style expressions combine numbers and the known style names with |, +,
-// &, -, ~, parentheses and NOT. Anything else is reported, not skipped.
+// Reads what the editor's script and its header use: DIALOGEX with STYLE,
+// EXSTYLE, CAPTION, FONT and MENU; controls in the generic CONTROL form and
+// the short forms of the kinds the layer has (LTEXT, RTEXT, CTEXT,
+// EDITTEXT, COMBOBOX, GROUPBOX, CHECKBOX, AUTOCHECKBOX); MENU with POPUP and
+// MENUITEM; // comments; #include "file", #define, #ifdef, #ifndef, #endif.
+// Numbers and styles are numbers, #defined names and the style names of
+// window_styles.h, joined by | with parentheses and a leading minus.
+// Anything else is reported, not skipped.
 #pragma once
 
 #include "windows_api.h"
@@ -55,14 +55,12 @@ struct FontTemplate {
 
 struct DialogTemplate {
     ResourceId id;
-    bool extended = false;  // DIALOGEX
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string caption;
     std::optional<FontTemplate> font;
     std::optional<ResourceId> menu;
-    std::string windowClass;
     std::vector<ControlTemplate> controls;  // in template (tab) order
 };
 
@@ -70,7 +68,6 @@ struct DialogTemplate {
 struct MenuItemTemplate {
     std::string text;
     int id = 0;
-    bool separator = false;
     bool popup = false;
     std::vector<MenuItemTemplate> items;
 };
@@ -100,7 +97,7 @@ struct ScriptProblem {
 std::string describe(const ScriptProblem& problem);
 
 // The text of a file named by #include "name", or nothing when there is no
-// such file. #include <name> (a system header) is passed over unread.
+// such file.
 using IncludeReader = std::function<std::optional<std::string>(std::string_view name)>;
 
 struct ScriptReading {
@@ -111,10 +108,5 @@ struct ScriptReading {
 // Reads the script `text` (named `fileName` in problems).
 ScriptReading readResourceScript(std::string_view text, std::string_view fileName,
                                  const IncludeReader& includes);
-
-// The editor's resources/editor.rc, embedded at build time, read once; its
-// #include "resource.h" is the embedded resources/resource.h. Null, with the
-// problem written to stderr, when it cannot be read (a fault of the build).
-const ResourceScript* editorResources();
 
 }  // namespace tarvek::layer

@@ -1,49 +1,40 @@
 // window_styles.h - the window, dialog and control style bits the layer
-// knows, with their documented values. The resource script names them and
-// the controls read them; the editor itself never needs them.
+// knows, with their documented values: one table, from which come both the
+// constants the controls read and the names a resource script may use.
 #pragma once
 
 #include "windows_api.h"
 
+#include <string_view>
+
 namespace tarvek::layer {
 
-inline constexpr DWORD WS_POPUP = 0x80000000;
-inline constexpr DWORD WS_CHILD = 0x40000000;
-inline constexpr DWORD WS_VISIBLE = 0x10000000;
-inline constexpr DWORD WS_DISABLED = 0x08000000;
-inline constexpr DWORD WS_CAPTION = 0x00C00000;
-inline constexpr DWORD WS_BORDER = 0x00800000;
-inline constexpr DWORD WS_VSCROLL = 0x00200000;
-inline constexpr DWORD WS_HSCROLL = 0x00100000;
-inline constexpr DWORD WS_SYSMENU = 0x00080000;
-inline constexpr DWORD WS_GROUP = 0x00020000;
-inline constexpr DWORD WS_TABSTOP = 0x00010000;
+// X(name, value) for every style name the layer knows.
+#define TARVEK_WINDOW_STYLES(X)                                                                  \
+    X(WS_POPUP, 0x80000000) X(WS_CHILD, 0x40000000) X(WS_VISIBLE, 0x10000000)                   \
+    X(WS_DISABLED, 0x08000000) X(WS_CAPTION, 0x00C00000) X(WS_BORDER, 0x00800000)               \
+    X(WS_VSCROLL, 0x00200000) X(WS_HSCROLL, 0x00100000) X(WS_SYSMENU, 0x00080000)               \
+    X(WS_GROUP, 0x00020000) X(WS_TABSTOP, 0x00010000)                                           \
+    X(WS_EX_RIGHT, 0x00001000)                                                                  \
+    X(DS_SETFONT, 0x40) X(DS_MODALFRAME, 0x80)                                                  \
+    X(ES_AUTOHSCROLL, 0x80)                                                                     \
+    X(CBS_SIMPLE, 0x1) X(CBS_DROPDOWN, 0x2) X(CBS_DROPDOWNLIST, 0x3) X(CBS_TYPE_MASK, 0x3)      \
+    X(CBS_SORT, 0x100)                                                                          \
+    X(BS_CHECKBOX, 0x2) X(BS_AUTOCHECKBOX, 0x3) X(BS_GROUPBOX, 0x7) X(BS_TYPE_MASK, 0xF)        \
+    X(SS_LEFT, 0x0) X(SS_CENTER, 0x1) X(SS_RIGHT, 0x2) X(SS_LEFTNOWORDWRAP, 0xC)                \
+    X(SS_TYPE_MASK, 0x1F) X(SS_NOPREFIX, 0x80)
 
-inline constexpr DWORD WS_EX_RIGHT = 0x00001000;
+#define TARVEK_STYLE_CONSTANT(name, value) inline constexpr DWORD name = value;
+TARVEK_WINDOW_STYLES(TARVEK_STYLE_CONSTANT)
+#undef TARVEK_STYLE_CONSTANT
 
-inline constexpr DWORD DS_SETFONT = 0x40;
-inline constexpr DWORD DS_MODALFRAME = 0x80;
+struct StyleName {
+    std::string_view name;
+    DWORD value;
+};
 
-inline constexpr DWORD ES_AUTOHSCROLL = 0x80;
-
-inline constexpr DWORD CBS_SIMPLE = 0x1;
-inline constexpr DWORD CBS_DROPDOWN = 0x2;
-inline constexpr DWORD CBS_DROPDOWNLIST = 0x3;
-inline constexpr DWORD CBS_TYPE_MASK = 0x3;
-inline constexpr DWORD CBS_SORT = 0x100;
-
-inline constexpr DWORD BS_PUSHBUTTON = 0x0;
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
-inline constexpr DWORD BS_CHECKBOX = 0x2;
-inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
-inline constexpr DWORD BS_GROUPBOX = 0x7;
-inline constexpr DWORD BS_TYPE_MASK = 0xF;
-
-inline constexpr DWORD SS_LEFT = 0x0;
-inline constexpr DWORD SS_CENTER = 0x1;
-inline constexpr DWORD SS_RIGHT = 0x2;
-inline constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
-inline constexpr DWORD SS_TYPE_MASK = 0x1F;
-inline constexpr DWORD SS_NOPREFIX = 0x80;
+#define TARVEK_STYLE_NAME(name, value) {#name, value},
+inline constexpr StyleName kStyleNames[] = {TARVEK_WINDOW_STYLES(TARVEK_STYLE_NAME)};
+#undef TARVEK_STYLE_NAME
 
 }  // namespace tarvek::layer

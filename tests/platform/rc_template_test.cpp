@@ -1,6 +1,8 @@
 // The resource script reader, and the editor's own template read by it.
 #include "rc_template.h"
 
+#include "embedded_resources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,16 +41,19 @@ TEST(RcTemplate, ControlStatementsGiveTheirClassAndFullStyle) {
     const Case cases[] = {
         {R"(CONTROL "t", 5, "Edit", 0x50810080, 1, 2, 3, 4, 0x200)", "EDIT", 0x50810080, 0x200, "t"},
         {R"(CONTROL "", 5, BUTTON, BS_AUTOCHECKBOX | WS_TABSTOP, 1, 2, 3, 4)", "BUTTON", 0x50010003, 0, ""},
-        {R"(CONTROL "x", 5, "STATIC", NOT WS_VISIBLE | SS_RIGHT, 1, 2, 3, 4)", "STATIC", 0x40000002, 0, "x"},
+        {R"(CONTROL "x", 5, "STATIC", (SS_RIGHT | WS_GROUP), 1, 2, 3, 4)", "STATIC", 0x50020002, 0, "x"},
         {R"(LTEXT "Label", 5, 1, 2, 3, 4)", "STATIC", 0x50020000, 0, "Label"},
-        {R"(RTEXT "R", 5, 1, 2, 3, 4, SS_RIGHT | NOT WS_GROUP)", "STATIC", 0x50000002, 0, "R"},
+        {R"(RTEXT "R", 5, 1, 2, 3, 4)", "STATIC", 0x50020002, 0, "R"},
+        {R"(CTEXT "C", 5, 1, 2, 3, 4, SS_NOPREFIX)", "STATIC", 0x50020081, 0, "C"},
         {R"(LTEXT "N", 5, 1, 2, 3, 4, SS_LEFTNOWORDWRAP, WS_EX_RIGHT)", "STATIC", 0x5002000C, 0x1000, "N"},
         {R"(EDITTEXT 5, 1, 2, 3, 4, ES_AUTOHSCROLL)", "EDIT", 0x50810080, 0, ""},
         {R"(COMBOBOX 5, 1, 2, 3, 4, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL)", "COMBOBOX", 0x50210103, 0, ""},
         {R"(AUTOCHECKBOX "Box", 5, 1, 2, 3, 4)", "BUTTON", 0x50010003, 0, "Box"},
+        {R"(CHECKBOX "Box", 5, 1, 2, 3, 4, WS_DISABLED)", "BUTTON", 0x58010002, 0, "Box"},
         {R"(GROUPBOX "G", 5, 1, 2, 3, 4)", "BUTTON", 0x50000007, 0, "G"},
-        {R"(CONTROL "q""uote\t", 5, "STATIC", 0, 1, 2, 3, 4)", "STATIC", 0x50000000, 0, "q\"uote\t"},
+        {R"(CONTROL "q""uote", 5, "STATIC", 0, 1, 2, 3, 4)", "STATIC", 0x50000000, 0, "q\"uote"},
         {R"(CONTROL "", IDC_NAME, "STATIC", MY_STYLE, 1, 2, 3, 4)", "STATIC", 0x50000010, 0, "", 7},
+        {R"(CONTROL "", -1, "STATIC", 0, 1, 2, 3, 4)", "STATIC", 0x50000000, 0, "", -1},
     };
     for (const Case& c : cases) {
         const auto reading = read(std::string("#include \"ids.h\"\n1 DIALOGEX 0, 0, 9, 9\nBEGIN\n") + c.statement + "\nEND\n");
@@ -65,35 +70,27 @@ TEST(RcTemplate, ControlStatementsGiveTheirClassAndFullStyle) {
 
 TEST(RcTemplate, PreprocessorKeepsOnlyTheTakenLines) {
     const auto reading = read(R"(// a comment line
-#include <windows.h>
 #include "ids.h"
-#pragma code_page(1252)
 #define TWO 2
 #ifdef TWO
-#define PICKED 10 /* taken */
-#else
-#define PICKED 20
+#define PICKED 10 // taken
 #endif
 #ifndef TWO
 #error not read
 #endif
-#if 0
-this is not read at all
-#endif
-/* a comment
-   over lines */ PICKED DIALOG TWO, 0, 9, 9
+PICKED DIALOGEX TWO, 0, 9, 9
 STYLE WS_POPUP | WS_CAPTION
-CAPTION "C"
+CAPTION "C // not a comment"
 FONT 8, "MS Sans Serif"
-{
-}
+BEGIN
+END
 )");
     ASSERT_FALSE(reading.problem) << describe(*reading.problem);
     ASSERT_EQ(reading.script.dialogs.size(), 1u);
     const DialogTemplate& d = reading.script.dialogs[0];
     EXPECT_EQ(d.id, ResourceId::of(10));
-    EXPECT_FALSE(d.extended);
     EXPECT_EQ(d.x, 2);
+    EXPECT_EQ(d.caption, "C // not a comment");
     EXPECT_EQ(d.style, 0x80C00040u);  // FONT adds DS_SETFONT
     ASSERT_TRUE(d.font);
     EXPECT_EQ(d.font->face, "MS Sans Serif");
@@ -106,7 +103,6 @@ BEGIN
     POPUP "&One"
     BEGIN
         MENUITEM "&A", 1
-        MENUITEM SEPARATOR
         POPUP "&Inner"
         BEGIN
             MENUITEM "B", 2
@@ -121,11 +117,10 @@ END
     ASSERT_EQ(menu->items.size(), 2u);
     const MenuItemTemplate& one = menu->items[0];
     EXPECT_TRUE(one.popup);
-    ASSERT_EQ(one.items.size(), 3u);
+    ASSERT_EQ(one.items.size(), 2u);
     EXPECT_EQ(one.items[0].text, "&A");
     EXPECT_EQ(one.items[0].id, 1);
-    EXPECT_TRUE(one.items[1].separator);
-    EXPECT_EQ(one.items[2].items.at(0).id, 2);
+    EXPECT_EQ(one.items[1].items.at(0).id, 2);
     EXPECT_FALSE(menu->items[1].popup);
     EXPECT_EQ(menu->items[1].id, 3);
 }
@@ -142,8 +137,15 @@ TEST(RcTemplate, ProblemsNameTheLineAndTheReason) {
         {"1 DIALOGEX 0, 0, 9, 9\nCAPTION \"open\n", 2, "string not closed on its line"},
         {"1 STRINGTABLE\nBEGIN\nEND\n", 1, "unsupported resource type STRINGTABLE"},
         {"1 DIALOGEX 0, 0, 9, 9\nBEGIN\nLTEXT \"a\", 1, 2, 3, 4, 5\n", 3, "dialog not closed with END"},
-        {"#endif\n", 1, "#endif without #if"},
-        {"1 DIALOGEX 0, 0, 9, 9\nBEGIN\n  ICON 1, 2, 3, 4\nEND\n", 3, "unsupported control statement ICON"},
+        {"#endif\n", 1, "#endif without #ifdef"},
+        {"#if 0\n#endif\n", 1, "unsupported directive #if"},
+        {"#include <windows.h>\n", 1, "#include needs \"file\""},
+        {"1 DIALOG 0, 0, 9, 9\nBEGIN\nEND\n", 1, "unsupported resource type DIALOG"},
+        {"1 DIALOGEX 0, 0, 9, 9\nCLASS \"x\"\nBEGIN\nEND\n", 2, "unsupported dialog statement CLASS"},
+        {"1 DIALOGEX 0, 0, 9, 9\nSTYLE NOT WS_VISIBLE\nBEGIN\nEND\n", 2, "unknown name NOT"},
+        {"1 DIALOGEX 0, 0, 9, 9\nCAPTION \"a\\tb\"\n", 2, "escapes in strings are not supported"},
+        {"1 MENU\nBEGIN\nMENUITEM SEPARATOR\nEND\n", 3, "expected a quoted text but found 'SEPARATOR'"},
+        {"1 DIALOGEX 0, 0, 9, 9\nBEGIN\n  PUSHBUTTON \"OK\", 1, 2, 3, 4, 5\nEND\n", 3, "unsupported control statement PUSHBUTTON"},
         {"1 DIALOGEX 0, 0, 9\n", 1, "expected ',' but found the end of the script"},
         {"1 MENU\nBEGIN\nMENUITEM \"a\", 1, GRAYED\nEND\n", 3, "menu item options are not supported"},
         {"1 DIALOGEX 0, 0, 9, 9\nBEGIN\nLTEXT \"a\", 1, 2, 3, 4, 5 $\nEND\n", 3, "unexpected character '$'"},
@@ -285,7 +287,6 @@ const DialogTemplate& editorDialog() {
 
 TEST(EditorTemplate, WindowHasItsFrameCaptionFontAndMenu) {
     const DialogTemplate& d = editorDialog();
-    EXPECT_TRUE(d.extended);
     EXPECT_EQ((std::vector<int>{d.x, d.y, d.width, d.height}), (std::vector<int>{0, 0, 556, 350}));
     EXPECT_EQ(d.style, 0x80C800C0u);
     EXPECT_EQ(d.exStyle, 0u);
@@ -297,7 +298,6 @@ TEST(EditorTemplate, WindowHasItsFrameCaptionFontAndMenu) {
     EXPECT_FALSE(d.font->italic);
     EXPECT_EQ(d.font->charset, 1);
     EXPECT_EQ(d.menu, ResourceId::of(103));
-    EXPECT_TRUE(d.windowClass.empty());
 }
 
 TEST(EditorTemplate, EveryControlHasItsIdClassStyleRectangleAndText) {
@@ -364,7 +364,6 @@ TEST(EditorTemplate, MenuHasFileAndConfig) {
     EXPECT_EQ(config.items[0].id, 40007);
     for (const auto* item : {&file.items[0], &file.items[1], &config.items[0]}) {
         EXPECT_FALSE(item->popup);
-        EXPECT_FALSE(item->separator);
     }
 }
 
