@@ -29,13 +29,47 @@ void reserveFileSize(const std::string& path, std::string& bytes) {
     if (!error && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
 }
 
-bool readFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        reason = systemReason(errno);
-        return false;
-    }
+namespace {
+
+FileRead readFailure(ReadStatus status, std::string reason) { return {status, std::move(reason)}; }
+
+// Why a file that exists could not be opened, in the system's words.
+FileRead openFailure(const std::string& path, int error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return readFailure(ReadStatus::IsFolder, "is a folder");
+    if (error == ENOENT) return readFailure(ReadStatus::Missing, systemReason(error));
+    if (error != EACCES && error != EPERM) return readFailure(ReadStatus::OpenFailed, systemReason(error));
+#ifdef _WIN32
+    // The C library says "Permission denied" also when another program holds
+    // the file open without sharing it, which is the usual case here.
+    return readFailure(ReadStatus::NoPermission,
+                       systemReason(error) + " (another program may have it open)");
+#else
+    return readFailure(ReadStatus::NoPermission, systemReason(error));
+#endif
+}
+
+// FNV-1a, 64 bits: enough to tell a changed file from the one read.
+std::uint64_t hashOf(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+std::string FileRead::describe() const {
+    if (status == ReadStatus::StoppedEarly) return "reading stopped part way: " + reason;
+    return reason;
+}
+
+FileRead readFileContent(const std::string& path, std::string& bytes) {
     bytes.clear();
+    // A folder opens for reading on some systems and then fails to read.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return readFailure(ReadStatus::IsFolder, "is a folder");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return openFailure(path, errno);
     reserveFileSize(path, bytes);
     char chunk[1 << 16];
     std::size_t got = 0;
@@ -43,8 +77,39 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& rea
     bool failed = std::ferror(file) != 0;
     int error = errno;
     std::fclose(file);
-    if (failed) reason = systemReason(error);
-    return !failed;
+    if (failed) return readFailure(ReadStatus::StoppedEarly, systemReason(error));
+    return {};
+}
+
+bool readFileBytes(const std::string& path, std::string& bytes, std::string& reason) {
+    FileRead read = readFileContent(path, bytes);
+    if (!read.whole()) reason = read.describe();
+    return read.whole();
+}
+
+FileStamp stampOfFile(const std::string& path, std::string_view bytes) {
+    FileStamp stamp;
+    std::error_code error;
+    stamp.size = std::filesystem::file_size(path, error);
+    if (error) return stamp;
+    auto modified = std::filesystem::last_write_time(path, error);
+    if (error) return stamp;
+    stamp.exists = true;
+    stamp.modified = static_cast<long long>(modified.time_since_epoch().count());
+    stamp.hash = hashOf(bytes);
+    return stamp;
+}
+
+bool fileChangedSince(const std::string& path, const FileStamp& stamp) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return false;
+    if (!stamp.exists) return true;
+    std::string bytes;
+    // A file that can't be read now is judged by its size and time alone.
+    FileRead read = readFileContent(path, bytes);
+    FileStamp now = stampOfFile(path, bytes);
+    if (!now.exists) return false;
+    return now.size != stamp.size || now.modified != stamp.modified || (read.whole() && now.hash != stamp.hash);
 }
 
 std::string toCrLf(std::string_view text) {

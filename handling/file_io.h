@@ -3,6 +3,7 @@
 // system's part of the save).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,53 @@
 // regular file), so reading a large file does not regrow the string.
 void reserveFileSize(const std::string& path, std::string& bytes);
 
-// Reads the whole file; on failure returns false and sets `reason` to the
-// system's words ("No such file or directory").
+// How reading a file went.
+enum class ReadStatus {
+    Read,          // every byte was read
+    Missing,       // nothing at the path
+    IsFolder,      // the path names a folder
+    NoPermission,  // it can't be opened for reading (on Windows also: another
+                   // program holds it open without sharing)
+    OpenFailed,    // it can't be opened for another reason
+    StoppedEarly,  // a read error part way: the bytes before it were read
+};
+
+struct FileRead {
+    ReadStatus status = ReadStatus::Read;
+    std::string reason;  // the system's words ("is a folder" for a folder), "" when read
+    // The file was opened: its bytes, or those before a read error, are there.
+    bool opened() const { return status == ReadStatus::Read || status == ReadStatus::StoppedEarly; }
+    bool whole() const { return status == ReadStatus::Read; }
+    // The reason for a person: "No such file or directory", "is a folder",
+    // "reading stopped part way: Input/output error".
+    std::string describe() const;
+};
+
+// Every read of a file's bytes goes through here. Reads the whole file into
+// `bytes`; on a read error part way `bytes` keeps what came before it.
+FileRead readFileContent(const std::string& path, std::string& bytes);
+
+// readFileContent for callers that need the whole file or nothing: false,
+// with `reason` set to describe(), unless every byte was read.
 bool readFileBytes(const std::string& path, std::string& bytes, std::string& reason);
+
+// What a file was when it was read, to tell later whether something else
+// has written it since.
+struct FileStamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    long long modified = 0;   // the file system's modification time, in its own ticks
+    std::uint64_t hash = 0;   // of the bytes read
+};
+
+// The stamp of the file at `path` whose bytes were just read as `bytes`.
+FileStamp stampOfFile(const std::string& path, std::string_view bytes);
+
+// Whether the file at `path` is no longer what `stamp` recorded: it exists
+// now and its size, modification time or bytes differ, or it existed then
+// and another file stands there now. A file that has gone is not "changed":
+// nothing of it could be replaced.
+bool fileChangedSince(const std::string& path, const FileStamp& stamp);
 
 // The text with every '\n' written as CR LF, as a text-mode stream writes it.
 std::string toCrLf(std::string_view text);

@@ -49,6 +49,7 @@ bool TextModeLines::next(TextLine& line) {
 
     line.lineNumber = lineNumber_;
     if (lineEnd != std::string_view::npos) ++lineNumber_;
+    line.piece = piece;
     line.text = piece.substr(0, piece.find('\0'));
     return true;
 }
@@ -260,16 +261,10 @@ void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& o
 }
 
 bool readHandlingFile(const std::string& path, HandlingSet& set) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    // The whole file first, then the lines: a read error part way keeps
-    // what came before it, as reading line by line would.
     std::string bytes;
-    reserveFileSize(path, bytes);
-    char chunk[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
+    // A read error part way keeps what came before it, as reading line by
+    // line would; loadHandlingFile tells the two apart.
+    if (!readFileContent(path, bytes).opened()) return false;
     readHandlingText(std::move(bytes), set);
     return true;
 }

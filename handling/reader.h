@@ -27,8 +27,9 @@
 inline constexpr std::size_t kLinePieceMax = 1022;
 
 struct TextLine {
-    std::string_view text;  // the piece up to its first NUL, line end ("\n") included
-    long lineNumber = 0;    // 1-based line of the file the piece comes from
+    std::string_view text;   // the piece up to its first NUL, line end ("\n") included
+    std::string_view piece;  // the whole piece, a NUL and what follows it included
+    long lineNumber = 0;     // 1-based line of the file the piece comes from
 };
 
 // The pieces of a file's bytes, in order. Owns the bytes, which it cuts at
@@ -103,5 +104,6 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
 void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& observer = {});
 
 // Opens `path` and reads it into `set`; false, with `set` unchanged, when it
-// cannot be opened. A read error part way keeps what was read.
+// cannot be opened. A read error part way keeps what was read, and the
+// result is true. loadHandlingFile (load_account.h) also says how it went.
 bool readHandlingFile(const std::string& path, HandlingSet& set);

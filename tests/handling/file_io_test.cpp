@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,83 @@ TEST(FileIo, readFileBytesGivesTheSystemsReason) {
     EXPECT_EQ(reason, "No such file or directory");
 }
 
+struct ReadCase {
+    const char* name;
+    std::string path;
+    ReadStatus status;
+    const char* described;
+};
+
+// Each way a read can go, with the words a person sees.
+TEST(FileIo, readFileContentSaysHowTheReadWent) {
+    TempDir dir;
+    writeFile(dir / "f.cfg", "text");
+    std::vector<ReadCase> cases = {
+        {"read", dir / "f.cfg", ReadStatus::Read, ""},
+        {"missing", dir / "missing.cfg", ReadStatus::Missing, "No such file or directory"},
+        {"a folder", dir.path().string(), ReadStatus::IsFolder, "is a folder"},
+#ifndef _WIN32
+        // The kernel refuses to read this file's first page: a read error
+        // after a successful open.
+        {"read error", "/proc/self/mem", ReadStatus::StoppedEarly, "reading stopped part way: Input/output error"},
+#endif
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "old";
+        FileRead read = readFileContent(c.path, bytes);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.describe(), c.described);
+        EXPECT_EQ(read.opened(), c.status == ReadStatus::Read || c.status == ReadStatus::StoppedEarly);
+        if (c.status == ReadStatus::Read) {
+            EXPECT_EQ(bytes, "text");
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(FileIo, readFileContentSaysWhenReadingIsNotAllowed) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may read any file";
+    TempDir dir;
+    writeFile(dir / "f.cfg", "text");
+    fs::permissions(dir / "f.cfg", fs::perms::none);
+    std::string bytes;
+    FileRead read = readFileContent(dir / "f.cfg", bytes);
+    EXPECT_EQ(read.status, ReadStatus::NoPermission);
+    EXPECT_EQ(read.describe(), "Permission denied");
+    EXPECT_FALSE(read.opened());
+}
+
+// A stamp tells the file as read from one another program wrote since.
+TEST(FileIo, fileChangedSinceComparesSizeTimeAndBytes) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "first text");
+    FileStamp stamp = stampOfFile(path, "first text");
+    ASSERT_TRUE(stamp.exists);
+    EXPECT_FALSE(fileChangedSince(path, stamp));
+
+    // Same size, and the time put back: only the bytes tell.
+    const auto time = fs::last_write_time(path);
+    writeFile(path, "other text");
+    fs::last_write_time(path, time);
+    EXPECT_TRUE(fileChangedSince(path, stamp));
+
+    writeFile(path, "first text");
+    fs::last_write_time(path, time + std::chrono::seconds(5));
+    EXPECT_TRUE(fileChangedSince(path, stamp));
+
+    fs::remove(path);
+    EXPECT_FALSE(fileChangedSince(path, stamp)) << "a file that has gone has nothing to replace";
+
+    FileStamp none = stampOfFile(dir / "never.cfg", "");
+    EXPECT_FALSE(none.exists);
+    EXPECT_FALSE(fileChangedSince(dir / "never.cfg", none));
+    writeFile(dir / "never.cfg", "new");
+    EXPECT_TRUE(fileChangedSince(dir / "never.cfg", none));
+}
+#endif
+
 TEST(FileIo, saveCreatesAMissingFile) {
     TempDir dir;
     SaveResult result = saveFileSafely(dir / "new.cfg", "text\r\n");
@@ -312,7 +390,7 @@ TEST(FileIo, readFileBytesRefusesAFolder) {
     std::string bytes;
     std::string reason;
     EXPECT_FALSE(readFileBytes(dir.path().string(), bytes, reason));
-    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_EQ(reason, "is a folder");
 }
 
 TEST(FileIo, saveGivesANewFileTheUsualPermissions) {

@@ -109,14 +109,15 @@ const std::vector<CheckCase> kCheckCases = {
     {"clean.cfg", 0, {}, "2 vehicles, 1 extra line; nothing would be dropped, no warnings"},
     {"dropped_standard.cfg",
      1,
-     {"line 2: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits",
+     {"line 1: comment line dropped: Save writes only its own comments ('; standard lines the editor refuses')",
+      "line 2: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits",
       "line 3: standard line dropped: TransmissionData.nDriveType 'f' is not F, R or 4; bABS '2' is not "
       "0 or 1; nFlags '10000000' is not 1 to 7 upper-case hex digits",
       "line 4: standard line dropped: identifier 'FIFTEENCHARSXYZ' is longer than 14 characters",
       "line 5: standard line dropped: Dimensions.z to nRearLights are missing (29 fields)",
       "line 6: standard line dropped: nFlags '12' is not 1 to 7 upper-case hex digits (as the line's "
       "last value it carries the line end); nFrontLights is missing; nRearLights is missing"},
-     "0 vehicles, 0 extra lines; 5 lines would be dropped, no warnings"},
+     "0 vehicles, 0 extra lines; 6 lines would be dropped, no warnings"},
     {"dropped_boat.cfg",
      1,
      {"line 2: boat line dropped: Look_L_R_BehindCamHeight is missing"},
@@ -139,39 +140,42 @@ const std::vector<CheckCase> kCheckCases = {
       "comes before it; move it below its vehicle's line"},
      "1 vehicle, 3 extra lines; nothing would be dropped, 3 warnings"},
     {"duplicate_identifier.cfg",
-     0,
-     {"line 3: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "
+     1,
+     {"line 2: comment line dropped: Save writes only its own comments ('; the same identifier twice more')",
+      "line 3: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "
       "so this one can't be edited",
       "line 4: warning: identifier 'TWIN' is already used on line 1; the editor opens only the first, "
       "so this one can't be edited"},
-     "3 vehicles, 0 extra lines; nothing would be dropped, 2 warnings"},
+     "3 vehicles, 0 extra lines; 1 line would be dropped, 2 warnings"},
     {"replaced_extra.cfg",
      0,
      {"line 2: warning: boat line 'REEDRUNNER' can't be edited: its vehicle shows the boat values of line 3"},
      "1 vehicle, 2 extra lines; nothing would be dropped, 1 warning"},
     {"range_warning.cfg",
-     0,
+     1,
      {"line 1: warning: fMass 60000.5 is outside the documented range 1 to 50000",
       "line 1: warning: TransmissionData.nNumberOfGears 6 is outside the documented range 1 to 4",
       "line 1: warning: TransmissionData.fEngineAcceleration 0.05 is outside the documented range 0.1 to 10",
-      "line 1: warning: nFrontLights 5 is outside 0 to 3, the values the editor's lists show"},
-     "2 vehicles, 0 extra lines; nothing would be dropped, 4 warnings"},
+      "line 1: warning: nFrontLights 5 is outside 0 to 3, the values the editor's lists show",
+      "line 2: comment line dropped: Save writes only its own comments ('; a boat uses its brake deceleration "
+      "for'...)"},
+     "2 vehicles, 0 extra lines; 1 line would be dropped, 4 warnings"},
     {"long_line.cfg",
      1,
-     {"line 1, character 1023: warning: the line is longer than 1022 characters; from here on it is "
-      "read as a line of its own",
-      "line 2, character 1023: warning: the line is longer than 1022 characters; from here on it is "
+     {"line 2: comment line dropped: Save writes only its own comments ('; "
+      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'...)",
+      "line 2, character 1023: the line is longer than 1022 characters; from here on it is "
       "read as a line of its own",
       "line 2, character 1023: standard line dropped: fMass to nRearLights are missing (32 fields)"},
-     "1 vehicle, 0 extra lines; 1 line would be dropped, 2 warnings"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
     {"text_after_ctrl_z.cfg",
      1,
      {"line 2: a Ctrl-Z byte (0x1A) ends the file's text here; the 161 bytes after it are never read"},
      "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
     {"nul_byte.cfg",
-     0,
-     {"line 1, character 161: warning: a NUL byte ends the line's text here; the rest of the line is ignored"},
-     "1 vehicle, 0 extra lines; nothing would be dropped, 1 warning"},
+     1,
+     {"line 1, character 161: a NUL byte ends the line's text here; the rest of the line is ignored"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
 };
 
 TEST(TarvekCfgCheck, ReportsEachCaseWithItsExitStatus) {

@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "load_account.h"
+
 // Where a finding is: a line of the file and, for the later pieces of a line
 // longer than 1022 characters, the character where the piece starts.
-struct Location {
-    long line = 0;
-    long character = 1;
-};
+using Location = TextLocation;
 
 enum class Severity {
-    Dropped,  // the editor would drop data without a word
+    Dropped,  // a Save would leave it out (the load's account)
     Warning,  // kept, but probably not what the modder means
 };
 
@@ -23,9 +22,6 @@ struct Finding {
 };
 
 using Findings = std::vector<Finding>;
-
-// "line 7", or "line 7, character 1023" for a later piece of a long line.
-std::string describeLocation(const Location& at);
 
 // The finding as printed: "line 42: standard line dropped: ...",
 // "line 9: warning: ...".

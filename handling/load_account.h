@@ -1,0 +1,128 @@
+// load_account.h - what a load of a handling file leaves out.
+//
+// The reader drops what it can't read, and Save writes only the set's
+// records between its own fixed comments. Whatever else the file held is
+// gone after a Save. The account lists that text, line by line, so the
+// editor can tell the modder before it is lost and `tarvek-cfg check` can
+// list it: both take it from here, so they never disagree.
+//
+// What counts as left out, each with its line:
+//   - a data line the reader refuses (which field, and why);
+//   - text after a Ctrl-Z byte, which the reader never sees;
+//   - the rest of a line after a NUL byte;
+//   - a line longer than 1022 characters, whose later pieces are read as
+//     lines of their own;
+//   - a comment line that is not one of the writer's own fixed lines.
+// Blank lines, and blank text after a NUL, a Ctrl-Z or a split, don't count:
+// nothing a modder wrote is in them.
+//
+// Use it one of two ways:
+//
+//   // Read and account in one go (the editor, normalize):
+//   HandlingSet set;
+//   LoadAccount account = readHandlingTextAccounted(bytes, set);
+//   if (!account.empty()) show(account.lineCount(), describeLeftOut(account.entries[0]));
+//
+//   // Or, when a tool watches every piece itself (check): let the accountant
+//   // see the bytes first, then every piece the reader reports.
+//   LoadAccountant accountant(bytes);
+//   readHandlingText(std::move(bytes), set, [&](const LineOutcome& outcome) {
+//       TextLocation at = accountant.observe(outcome);  // where the piece is
+//       ...
+//   });
+//   LoadAccount account = accountant.finish();
+//
+// All the work is linear in the size of the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_io.h"
+#include "handling_records.h"
+#include "reader.h"
+
+// Where text is in a file: a line and, for the later pieces of a line longer
+// than 1022 characters or for text after a NUL or Ctrl-Z byte, the character
+// where it starts. Both 1-based.
+struct TextLocation {
+    long line = 0;
+    long character = 1;
+};
+
+// "line 7", or "line 7, character 1023" when the text does not start the line.
+std::string describeLocation(const TextLocation& at);
+
+enum class LeftOutKind {
+    Refused,     // a data line the reader refused
+    AfterCtrlZ,  // text after a Ctrl-Z byte, never read
+    CutByNul,    // the rest of a line after a NUL byte
+    SplitLine,   // a line longer than 1022 characters, read from here as a line of its own
+    Comment,     // a comment line that Save does not write back
+};
+
+struct LeftOut {
+    TextLocation at;
+    LeftOutKind kind = LeftOutKind::Refused;
+    std::string reason;  // for a person, without the location: "standard line dropped: ..."
+};
+
+struct LoadAccount {
+    std::vector<LeftOut> entries;  // in file order
+    // Lines holding text after the Ctrl-Z byte (0 without one); the Ctrl-Z
+    // entry stands for all of them.
+    std::size_t linesAfterCtrlZ = 0;
+
+    bool empty() const { return entries.empty(); }
+    // How many lines of the file lose text: a line with several entries
+    // counts once, and every line after a Ctrl-Z that holds text counts.
+    std::size_t lineCount() const;
+};
+
+// "line 82: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits"
+std::string describeLeftOut(const LeftOut& entry);
+
+// Builds the account while the reader runs. See the header comment for use.
+class LoadAccountant {
+public:
+    // `bytes`: the file's bytes as given to the reader. Only the text after
+    // a Ctrl-Z byte is looked at here; no reference is kept.
+    explicit LoadAccountant(std::string_view bytes);
+    // Notes what the load of one piece leaves out; returns where the piece is.
+    TextLocation observe(const LineOutcome& outcome);
+    // The account, in file order. Call once, after the last piece.
+    LoadAccount finish();
+
+private:
+    LoadAccount account_;
+    std::vector<LeftOut> ctrlZ_;  // the Ctrl-Z entry, added last
+    long lastLine_ = 0;
+    long pieceIndex_ = 0;  // of the piece within its line
+};
+
+// readHandlingText with the account of what it leaves out.
+LoadAccount readHandlingTextAccounted(std::string bytes, HandlingSet& set);
+
+// Whether a piece of text carries nothing a modder wrote: spaces, tabs, line
+// ends, NUL and Ctrl-Z bytes only.
+bool isBlankText(std::string_view text);
+
+// The reasons of a refused line's fields, as one text: a run of three or
+// more missing fields is named by its ends ("fMass to nRearLights are
+// missing (32 fields)").
+std::string describeFieldFailures(const std::vector<FieldFailure>& failures);
+
+// One load of a handling file from disk: how the read went, what it leaves
+// out, and what the file was, so a later Save can tell whether something
+// else has written it since.
+struct HandlingLoad {
+    FileRead read;        // opened() false: `set` was not touched
+    LoadAccount account;  // of the bytes read
+    FileStamp stamp;      // of the file as read; exists false when not opened
+};
+
+// readHandlingFile with the account: the records of every acceptable line
+// are appended to `set`; after a read error part way, those read before it.
+HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set);
