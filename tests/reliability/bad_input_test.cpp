@@ -34,13 +34,13 @@ void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
 
 const BadInput kBadInputs[] = {
     {"CheckMissingFile", "check", "absent.cfg", "", 2, "No such file or directory"},
-    {"CheckFolder", "check", "a-folder", "", 2, "Is a directory"},
+    {"CheckFolder", "check", "a-folder", "", 2, "is a folder"},
     {"CheckRandomBytes", "check", "random-50MB.bin", "", 1, ""},
     {"CheckRandomBytesWithoutCtrlZ", "check", "random-50MB-no-ctrl-z.bin", "", 1, ""},
     {"CheckOneLongLine", "check", "one-10MB-line.cfg", "", 1, ""},
-    {"CheckNulLines", "check", "nul-lines.cfg", "", 0, ""},
+    {"CheckNulLines", "check", "nul-lines.cfg", "", 1, ""},
     {"NormalizeMissingFile", "normalize", "absent.cfg", "out.cfg", 2, "No such file or directory"},
-    {"NormalizeFolder", "normalize", "a-folder", "out.cfg", 2, "Is a directory"},
+    {"NormalizeFolder", "normalize", "a-folder", "out.cfg", 2, "is a folder"},
     {"NormalizeIntoAFolder", "normalize", "vehicle.cfg", "existing-folder", 2, "Is a directory", true},
     {"NormalizeRandomBytes", "normalize", "random-50MB.bin", "out.cfg", 0, ""},
     {"NormalizeRandomBytesWithoutCtrlZ", "normalize", "random-50MB-no-ctrl-z.bin", "out.cfg", 0, ""},
