@@ -1,26 +1,34 @@
 // combo_box.cpp - the drop-down list: its entries, its selection, the
 // closed control and the open list.
+//
+// [SECTION] The control: entries, selection, messages
+// [SECTION] The closed list
+// [SECTION] The open list
+// [SECTION] Factory
 #include "combo_box.h"
 
 #include "dialog.h"
 #include "layer.h"
-#include "list_order.h"
+#include "list_entries.h"
 #include "text_encoding.h"
 #include "window_styles.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Menu_Window.H>
+#include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace tarvek::layer {
 namespace {
+
+// ============================================================================
+// [SECTION] The control: entries, selection, messages
+// ============================================================================
 
 class ComboBoxControl;
 
@@ -29,8 +37,7 @@ public:
     DropListWidget(ComboBoxControl& control, const PixelRect& r) : Fl_Widget(r.x, r.y, r.width, r.height), control_(control) {
         box(FL_DOWN_BOX);
         color(FL_WHITE);
-        labelfont(kDialogFont);
-        labelsize(dialogFontSize());
+        useDialogFont(*this);
     }
     void draw() override;
     int handle(int event) override;
@@ -49,17 +56,31 @@ class ComboBoxControl final : public Control {
 public:
     ComboBoxControl(Dialog& owner, const ControlTemplate& source, const PixelRect& rect)
         : Control(owner, source),
-          sorted_((source.style & CBS_SORT) != 0),
+          entries_((source.style & CBS_SORT) != 0),
+          droppedHeight_(rect.height),
           widget_(*new DropListWidget(*this, {rect.x, rect.y, rect.width, std::min(rect.height, scaled(kClosedListHeight))})) {}
 
     Fl_Widget& widget() override { return widget_; }
-    std::string text() const override { return selection_ >= 0 ? entries_[selection_] : std::string(); }
-    const std::vector<std::string>& entries() const { return entries_; }
+    std::string text() const override { return selection_ >= 0 ? entries_.at(selection_) : std::string(); }
+    const ListEntries& entries() const { return entries_; }
+    int count() const { return entries_.size(); }
     int selection() const { return selection_; }
+    // The height of the control with its list open, from the template.
+    int droppedHeight() const { return droppedHeight_; }
 
-    // The user's choice of entry `index`: CBN_SELCHANGE when it changes.
+    // The user's choice of entry `index` with the list closed: CBN_SELCHANGE
+    // when the selection changes.
     void choose(int index) {
         if (index < 0 || index >= count() || index == selection_) return;
+        select(index);
+        notify(CBN_SELCHANGE);
+    }
+
+    // A choice made in the open list: CBN_SELCHANGE whether or not the
+    // selection changes, as the list does on Windows for a click and for
+    // the keys that move in it.
+    void chooseInOpenList(int index) {
+        if (index < 0 || index >= count()) return;
         select(index);
         notify(CBN_SELCHANGE);
     }
@@ -82,31 +103,24 @@ protected:
         case CB_SETCURSEL: return setSelection(wParam);
         case CB_GETCURSEL: return selection_ >= 0 ? selection_ : CB_ERR;
         case CB_GETCOUNT: return count();
-        case CB_GETLBTEXT: return validIndex(wParam) && lParam ? copyEntry(entries_[wParam], lParam) : CB_ERR;
-        case CB_GETLBTEXTLEN: return validIndex(wParam) ? static_cast<LRESULT>(entries_[wParam].size()) : CB_ERR;
+        case CB_GETLBTEXT: return validIndex(wParam) && lParam ? copyEntry(entry(wParam), lParam) : CB_ERR;
+        case CB_GETLBTEXTLEN: return validIndex(wParam) ? static_cast<LRESULT>(entry(wParam).size()) : CB_ERR;
         default: return 0;
         }
     }
 
 private:
-    int count() const { return static_cast<int>(entries_.size()); }
-    bool validIndex(WPARAM index) const { return index < entries_.size(); }
+    bool validIndex(WPARAM index) const { return index < static_cast<std::size_t>(count()); }
+    const std::string& entry(WPARAM index) const { return entries_.at(static_cast<int>(index)); }
 
     void select(int index) {
         selection_ = index;
         widget_.redraw();
     }
 
-    // Where a sorted list puts an entry: after the entries that sort before
-    // it or equal to it.
-    LRESULT add(std::string entry) {
-        auto at = entries_.end();
-        if (sorted_)
-            at = std::upper_bound(entries_.begin(), entries_.end(), entry, [](const std::string& a, const std::string& b) {
-                return compareListEntries(a, b) < 0;
-            });
-        const int index = static_cast<int>(at - entries_.begin());
-        entries_.insert(at, std::move(entry));
+    // The selection stays on its entry when one is put before it.
+    LRESULT add(std::string text) {
+        const int index = entries_.add(std::move(text));
         if (selection_ >= index) ++selection_;
         widget_.redraw();
         return index;
@@ -129,11 +143,15 @@ private:
         return static_cast<LRESULT>(entry.size());
     }
 
-    bool sorted_;
-    std::vector<std::string> entries_;
+    ListEntries entries_;
     int selection_ = -1;
+    int droppedHeight_;
     DropListWidget& widget_;
 };
+
+// ============================================================================
+// [SECTION] The closed list
+// ============================================================================
 
 void DropListWidget::draw() {
     const int button = h() - 4;
@@ -155,8 +173,8 @@ void DropListWidget::draw() {
     const int bx = x() + w() - 2 - button, by = y() + 2;
     fl_draw_box(FL_UP_BOX, bx, by, button, h() - 4, FL_BACKGROUND_COLOR);
     fl_color(active_r() ? FL_FOREGROUND_COLOR : fl_inactive(FL_FOREGROUND_COLOR));
-    const int cx = bx + button / 2, cy = by + (h() - 4) / 2;
-    fl_polygon(cx - 4, cy - 2, cx + 4, cy - 2, cx, cy + 2);
+    const int cx = bx + button / 2, cy = by + (h() - 4) / 2, arrow = scaled(4);
+    fl_polygon(cx - arrow, cy - arrow / 2, cx + arrow, cy - arrow / 2, cx, cy + arrow / 2);
 }
 
 int DropListWidget::handle(int event) {
@@ -172,20 +190,27 @@ int DropListWidget::handle(int event) {
         return 1;
     case FL_KEYBOARD:
         return handleKey() ? 1 : 0;
+    case FL_MOUSEWHEEL:
+        // The wheel over the focused list steps through it, as the keys do.
+        if (Fl::focus() != this || Fl::event_dy() == 0) return 0;
+        control_.choose(std::max(0, control_.selection() + (Fl::event_dy() > 0 ? 1 : -1)));
+        return 1;
     default:
         return 0;
     }
 }
 
 // Keys of a focused, closed list, as on Windows: Up/Left and Down/Right
-// move the selection by one, Home and End to the ends, a letter to the next
-// entry that starts with it; Alt+Up, Alt+Down and F4 open the list.
+// move the selection by one, Home and End to the ends, a character to the
+// next entry that starts with it (each character on its own: no search
+// for what was typed before); F4, Alt+Up and Alt+Down open the list.
+// Alt+F4 is the dialog's.
 bool DropListWidget::handleKey() {
     const int key = Fl::event_key();
     const int selection = control_.selection();
-    const int last = static_cast<int>(control_.entries().size()) - 1;
     const bool alt = Fl::event_state(FL_ALT) != 0;
-    if (key == FL_F + 4 || (alt && (key == FL_Up || key == FL_Down))) {
+    if ((key == FL_F + 4 && !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) ||
+        (alt && (key == FL_Up || key == FL_Down))) {
         openList();
         return true;
     }
@@ -197,47 +222,298 @@ bool DropListWidget::handleKey() {
     } else if (key == FL_Home) {
         control_.choose(0);
     } else if (key == FL_End) {
-        control_.choose(last);
+        control_.choose(control_.count() - 1);
     } else if (Fl::event_length() == 1 && static_cast<unsigned char>(Fl::event_text()[0]) > ' ') {
-        const std::string typed = cp1252FromUtf8(Fl::event_text());
-        for (int step = 1; step <= last + 1; ++step) {
-            const int index = (selection + step) % (last + 1);
-            const std::string& entry = control_.entries()[index];
-            if (!entry.empty() && std::tolower(static_cast<unsigned char>(entry[0])) ==
-                                      std::tolower(static_cast<unsigned char>(typed[0]))) {
-                control_.choose(index);
-                break;
-            }
-        }
-        return true;
+        control_.choose(control_.entries().nextStartingWith(selection, cp1252FromUtf8(Fl::event_text())[0]));
     } else {
         return false;
     }
     return true;
 }
 
-// The open list: one menu item per entry, under the closed control.
+// ============================================================================
+// [SECTION] The open list
+// ============================================================================
+
+// The open list: a pop-up window under the closed control, as wide as it,
+// as high as the template's dropped-down height allows in whole rows (less
+// when there are fewer entries), with a scroll bar when not every entry
+// fits. One widget draws the rows in view, so opening takes the same time
+// for any number of entries.
+//
+// The highlighted row follows the mouse and the keys. The keys that move
+// (arrows, Page Up/Down, Home, End) choose as they go, each with
+// CBN_SELCHANGE; Enter chooses the highlighted row; a click on a row
+// chooses it and closes the list, with CBN_SELCHANGE even for the entry
+// already selected; a character chooses the next entry starting with it
+// and closes the list. Escape, F4 with nothing new highlighted, or a click
+// outside closes it leaving the selection as it was when last chosen, so
+// the closed control never shows an entry the dialog was not told about.
+class OpenList final : public Fl_Menu_Window {
+public:
+    OpenList(ComboBoxControl& control, Fl_Widget& closed);
+
+    // Shows the list and handles the user until it closes. Returns true
+    // when Alt+F4 closed it: the dialog is to close too.
+    bool run();
+
+    int handle(int event) override;
+    void draw() override;
+
+private:
+    int rowAt(int yRoot) const;  // -1: not on a row
+    bool onRows(int xRoot, int yRoot) const;
+    bool onBar(int xRoot, int yRoot) const;
+    void highlight(int row);
+    void scrollTo(int top);
+    void keepInView(int row);
+    void moveBy(int key);
+    void close() { open_ = false; }
+    bool handleKey();
+    int handleMouse(int event);
+    static void scrolled(Fl_Widget* bar, void* self);
+
+    ComboBoxControl& control_;
+    Fl_Scrollbar* bar_ = nullptr;
+    int rowHeight_;
+    int rows_;         // rows in view
+    int top_ = 0;      // the first row in view
+    int current_;      // the highlighted row, -1 for none
+    bool open_ = true;
+    bool pressed_ = false;  // the button went down on a row, or was dragged onto one
+    bool altF4_ = false;
+};
+
+// The rows a list of `count` entries shows under a control of `closedHeight`
+// whose template makes it `droppedHeight` high with the list open: whole
+// rows of `rowHeight` inside a one-pixel frame, at least one.
+int rowsInView(int count, int droppedHeight, int closedHeight, int rowHeight) {
+    const int fit = (droppedHeight - closedHeight - 2) / rowHeight;
+    return std::max(1, std::min(count, fit));
+}
+
+int dialogRowHeight() {
+    fl_font(kDialogFont, dialogFontSize());
+    return fl_height();
+}
+
+OpenList::OpenList(ComboBoxControl& control, Fl_Widget& closed)
+    : Fl_Menu_Window(0, 0, closed.w(), 1),
+      control_(control),
+      rowHeight_(dialogRowHeight()),
+      rows_(rowsInView(control.count(), control.droppedHeight(), closed.h(), rowHeight_)),
+      current_(control.selection()) {
+    const int height = rows_ * rowHeight_ + 2;
+    // Under the control, or above it where the screen ends first.
+    const Fl_Window* top = closed.window();
+    const int xRoot = (top ? top->x_root() : 0) + closed.x();
+    const int yRoot = (top ? top->y_root() : 0) + closed.y();
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, xRoot, yRoot);
+    const bool below = yRoot + closed.h() + height <= sy + sh || yRoot - height < sy;
+    resize(xRoot, below ? yRoot + closed.h() : yRoot - height, closed.w(), height);
+    box(FL_BORDER_BOX);
+    color(FL_WHITE);
+    if (control.count() > rows_) {
+        const int barWidth = scaled(17);
+        bar_ = new Fl_Scrollbar(w() - 1 - barWidth, 1, barWidth, h() - 2);
+        bar_->type(FL_VERTICAL);
+        bar_->linesize(1);
+        bar_->callback(scrolled, this);
+    }
+    end();
+    // The selected entry in view: where it is when the first rows hold it,
+    // else at the top.
+    if (current_ >= rows_) scrollTo(current_);
+    else scrollTo(0);
+}
+
+bool OpenList::run() {
+    show();
+    Fl::grab(this);
+    while (open_ && shown()) Fl::wait();
+    Fl::grab(nullptr);
+    hide();
+    return altF4_;
+}
+
+void OpenList::draw() {
+    draw_box();
+    const int width = w() - 2 - (bar_ ? bar_->w() : 0);
+    fl_push_clip(1, 1, width, h() - 2);
+    fl_font(kDialogFont, dialogFontSize());
+    for (int row = 0; row < rows_ && top_ + row < control_.count(); ++row) {
+        const int index = top_ + row, y = 1 + row * rowHeight_;
+        const bool lit = index == current_;
+        fl_color(lit ? FL_SELECTION_COLOR : FL_WHITE);
+        fl_rectf(1, y, width, rowHeight_);
+        fl_color(lit ? FL_WHITE : FL_FOREGROUND_COLOR);
+        drawControlText(control_.entries().at(index), 3, y, width - 4, rowHeight_,
+                        FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, false);
+    }
+    fl_pop_clip();
+    if (bar_) draw_child(*bar_);
+}
+
+int OpenList::rowAt(int yRoot) const {
+    const int y = yRoot - y_root() - 1;
+    if (y < 0 || y >= rows_ * rowHeight_) return -1;
+    const int index = top_ + y / rowHeight_;
+    return index < control_.count() ? index : -1;
+}
+
+bool OpenList::onRows(int xRoot, int yRoot) const {
+    const int x = xRoot - x_root();
+    return x >= 1 && x < w() - 1 - (bar_ ? bar_->w() : 0) && rowAt(yRoot) >= 0;
+}
+
+bool OpenList::onBar(int xRoot, int yRoot) const {
+    if (!bar_) return false;
+    const int x = xRoot - x_root(), y = yRoot - y_root();
+    return x >= bar_->x() && x < bar_->x() + bar_->w() && y >= bar_->y() && y < bar_->y() + bar_->h();
+}
+
+void OpenList::highlight(int row) {
+    if (row == current_) return;
+    current_ = row;
+    redraw();
+}
+
+void OpenList::scrollTo(int top) {
+    top_ = std::clamp(top, 0, std::max(0, control_.count() - rows_));
+    if (bar_) bar_->value(top_, rows_, 0, control_.count());
+    redraw();
+}
+
+void OpenList::keepInView(int row) {
+    if (row < top_) scrollTo(row);
+    else if (row >= top_ + rows_) scrollTo(row - rows_ + 1);
+}
+
+void OpenList::scrolled(Fl_Widget* bar, void* self) {
+    auto& list = *static_cast<OpenList*>(self);
+    list.top_ = static_cast<Fl_Scrollbar*>(bar)->value();
+    list.redraw();
+}
+
+// Page Up and Page Down go to the first or last row in view, and from
+// there a page further.
+void OpenList::moveBy(int key) {
+    const int last = control_.count() - 1, from = current_;
+    int to = from;
+    if (key == FL_Up || key == FL_Left) to = from < 0 ? 0 : from - 1;
+    else if (key == FL_Down || key == FL_Right) to = from + 1;
+    else if (key == FL_Home) to = 0;
+    else if (key == FL_End) to = last;
+    else if (key == FL_Page_Down) to = from == top_ + rows_ - 1 ? from + rows_ - 1 : top_ + rows_ - 1;
+    else if (key == FL_Page_Up) to = from == top_ ? from - (rows_ - 1) : top_;
+    to = std::clamp(to, 0, last);
+    highlight(to);
+    keepInView(to);
+    control_.chooseInOpenList(to);
+}
+
+bool OpenList::handleKey() {
+    const int key = Fl::event_key();
+    const int state = Fl::event_state();
+    if (key == FL_F + 4 && (state & FL_ALT)) {
+        altF4_ = true;
+        close();
+    } else if (key == FL_Escape) {
+        close();
+    } else if (key == FL_Enter || key == FL_KP_Enter || key == FL_F + 4 ||
+               ((state & FL_ALT) && (key == FL_Up || key == FL_Down))) {
+        close();
+        control_.choose(current_);
+    } else if (state & (FL_CTRL | FL_ALT | FL_META)) {
+        return false;
+    } else if (key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right || key == FL_Home ||
+               key == FL_End || key == FL_Page_Up || key == FL_Page_Down) {
+        moveBy(key);
+    } else if (Fl::event_length() == 1 && static_cast<unsigned char>(Fl::event_text()[0]) > ' ') {
+        const int found = control_.entries().nextStartingWith(current_, cp1252FromUtf8(Fl::event_text())[0]);
+        if (found >= 0) {
+            close();
+            control_.chooseInOpenList(found);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// With the pointer grabbed, every click comes here, also outside the list,
+// so places are worked out from the root coordinates.
+int OpenList::handleMouse(int event) {
+    const int xRoot = Fl::event_x_root(), yRoot = Fl::event_y_root();
+    if (bar_ && Fl::pushed() == bar_) return Fl_Menu_Window::handle(event);
+    switch (event) {
+    case FL_PUSH:
+        if (onBar(xRoot, yRoot)) return Fl_Menu_Window::handle(event);
+        if (!onRows(xRoot, yRoot)) {
+            close();
+            return 1;
+        }
+        pressed_ = true;
+        highlight(rowAt(yRoot));
+        return 1;
+    case FL_DRAG:
+    case FL_MOVE:
+        if (!onRows(xRoot, yRoot)) return 1;
+        highlight(rowAt(yRoot));
+        if (event == FL_DRAG) pressed_ = true;
+        return 1;
+    case FL_RELEASE:
+        // The release of the click that opened the list chooses only when
+        // the pointer was dragged onto a row.
+        if (onRows(xRoot, yRoot) && pressed_) {
+            close();
+            control_.chooseInOpenList(rowAt(yRoot));
+        }
+        pressed_ = false;
+        return 1;
+    case FL_MOUSEWHEEL:
+        scrollTo(top_ + 3 * Fl::event_dy());
+        if (onRows(xRoot, yRoot)) highlight(rowAt(yRoot));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int OpenList::handle(int event) {
+    switch (event) {
+    case FL_KEYBOARD:
+    case FL_SHORTCUT:
+        return handleKey() ? 1 : 0;
+    case FL_PUSH:
+    case FL_DRAG:
+    case FL_MOVE:
+    case FL_RELEASE:
+    case FL_MOUSEWHEEL:
+        return handleMouse(event);
+    default:
+        return Fl_Menu_Window::handle(event);
+    }
+}
+
 void DropListWidget::openList() {
-    const auto& entries = control_.entries();
-    if (entries.empty()) return;
-    std::vector<std::string> labels;
-    labels.reserve(entries.size());
-    for (const std::string& entry : entries) {
-        std::string label;
-        for (char c : utf8FromCp1252(entry)) label += c == '&' ? std::string("&&") : std::string(1, c);
-        labels.push_back(std::move(label));
-    }
-    std::vector<Fl_Menu_Item> items(entries.size() + 1, Fl_Menu_Item{});
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        items[i].label(labels[i].c_str());
-        items[i].labelfont(kDialogFont);
-        items[i].labelsize(dialogFontSize());
-    }
-    const Fl_Menu_Item* picked = items[0].pulldown(x(), y(), w(), h(), nullptr, nullptr);
-    if (picked) control_.choose(static_cast<int>(picked - items.data()));
+    if (control_.count() == 0) return;
+    // A top-level window: made outside any group being built.
+    Fl_Group* const building = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    OpenList list(control_, *this);
+    Fl_Group::current(building);
+    const bool closeDialog = list.run();
+    redraw();
+    if (closeDialog) control_.dialog().handleMessage(WM_CLOSE, 0, 0);
 }
 
 }  // namespace
+
+// ============================================================================
+// [SECTION] Factory
+// ============================================================================
 
 std::unique_ptr<Control> createComboBox(Dialog& owner, const ControlTemplate& source, const PixelRect& rect) {
     return std::make_unique<ComboBoxControl>(owner, source, rect);

@@ -241,6 +241,25 @@ TEST_F(ControlsTest, TypingALetterInAListPicksTheNextEntryStartingWithIt) {
     }
 }
 
+// Keys a focused, closed list leaves to the dialog manager: Alt+F4 above
+// all, which must close the dialog from the list that has the focus at
+// start-up.
+TEST_F(ControlsTest, AListLeavesTheDialogsKeysToTheDialog) {
+    open();
+    Fl_Widget& list = widget(kVehicleList);
+    struct Case {
+        const char* what;
+        int key;
+        int state;
+    };
+    const Case cases[] = {{"Alt+F4", FL_F + 4, FL_ALT}, {"Tab", FL_Tab, 0}, {"Enter", FL_Enter, 0},
+                          {"Escape", FL_Escape, 0}, {"Ctrl+F4", FL_F + 4, FL_CTRL}};
+    for (const Case& c : cases) EXPECT_EQ(pressKey(list, c.key, "", c.state), 0) << c.what;
+    EXPECT_EQ(pressKey(windowWidget(), FL_F + 4, "", FL_ALT), 1);
+    ASSERT_FALSE(seen().empty());
+    EXPECT_EQ(seen().back().message, static_cast<UINT>(WM_CLOSE));
+}
+
 TEST_F(ControlsTest, ClickingACheckBoxTogglesItAndNotifies) {
     open();
     click(widget(kAbs));
