@@ -290,9 +290,12 @@ public:
     std::string text() const override { return text_; }
 
 protected:
+    // The widget draws only its text, on what lies below: redraw() would
+    // repaint it over the old text, so the window repaints the rectangle,
+    // background and all, as FLTK does for a label of a widget without a box.
     void setText(std::string_view text) override {
         text_ = text;
-        widget_.redraw();
+        widget_.redraw_label();
     }
 
 private:
