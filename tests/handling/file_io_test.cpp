@@ -14,6 +14,10 @@
 #include "reader.h"
 #include "writer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #ifndef _WIN32
 #include <grp.h>
 #include <signal.h>
@@ -318,6 +322,48 @@ TEST(FileIo, saveHandlingFileWritesCrLfThatReadsBack) {
     EXPECT_EQ(handlingFileText(back), handlingFileText(set));
 }
 
+// A handling file whose path is exactly 259 characters, the longest path a
+// Windows program can name: it is created, then replaced, and no temporary
+// file is left (the new file's name is never longer than the file's own).
+TEST(FileIo, saveWorksAtTheLongestPathWindowsTakes) {
+    constexpr std::size_t kLongestPath = 259;
+    const std::string name = "handling.cfg";
+    TempDir dir;
+    fs::path folder = dir.path();
+    const std::size_t folderLength = kLongestPath - 1 - name.size();
+    while (folder.string().size() < folderLength) {
+        // Parts of at most 100 characters; never leave room for a lone separator.
+        std::size_t remaining = folderLength - folder.string().size();
+        std::size_t part = remaining <= 101 ? remaining - 1 : (remaining == 102 ? 99 : 100);
+        folder /= std::string(part, 'd');
+    }
+    fs::create_directories(folder);
+    const std::string path = (folder / name).string();
+    ASSERT_EQ(path.size(), kLongestPath);
+
+    SaveResult created = saveFileSafely(path, "first");
+    ASSERT_TRUE(created.ok()) << created.describe();
+    SaveResult replaced = saveFileSafely(path, "second");
+    ASSERT_TRUE(replaced.ok()) << replaced.describe();
+    EXPECT_EQ(readAll(path), "second");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
+// Not replacing: an existing file is left alone, a missing one is created.
+TEST(FileIo, saveWithoutReplacingLeavesAnExistingFile) {
+    TempDir dir;
+    writeFile(dir / "h.cfg", "old");
+    SaveOptions keep;
+    keep.replace = false;
+    EXPECT_EQ(saveFileSafely(dir / "h.cfg", "new", keep).status, SaveStatus::AlreadyExists);
+    EXPECT_EQ(readAll(dir / "h.cfg"), "old");
+    EXPECT_TRUE(saveFileSafely(dir / "n.cfg", "new", keep).ok());
+    EXPECT_EQ(readAll(dir / "n.cfg"), "new");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"h.cfg", "n.cfg"}));
+}
+
 #ifdef _WIN32
 
 TEST(FileIo, saveRefusesAReadOnlyFile) {
@@ -329,7 +375,51 @@ TEST(FileIo, saveRefusesAReadOnlyFile) {
     }
     SaveResult result = saveFileSafely(dir / "h.cfg", "new");
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.refuser, Refuser::File);
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+}
+
+// Hidden and system stay as they were; a file that had the archive
+// attribute keeps it (a new file gets it anyway: it has changed).
+TEST(FileIo, saveKeepsTheHiddenSystemAndArchiveAttributes) {
+    const DWORD cases[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_ARCHIVE,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE, 0};
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (DWORD attributes : cases) {
+        TempDir dir;
+        const std::string path = dir / "h.cfg";
+        writeFile(path, "old");
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL));
+        if ((GetFileAttributesA(path.c_str()) & kept) != (attributes & kept)) {
+            GTEST_SKIP() << "this file system does not keep the hidden and system attributes";
+        }
+        SaveResult result = saveFileSafely(path, "new");
+        ASSERT_TRUE(result.ok()) << result.describe();
+        const DWORD now = GetFileAttributesA(path.c_str());
+        EXPECT_EQ(now & kept, attributes & kept) << std::hex << attributes;
+        if (attributes & FILE_ATTRIBUTE_ARCHIVE) EXPECT_TRUE(now & FILE_ATTRIBUTE_ARCHIVE) << std::hex << attributes;
+        EXPECT_EQ(readAll(path), "new");
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// Another program holds the file open without sharing it: the message says
+// so and what to do; nothing is written.
+TEST(FileIo, saveOfAFileAnotherProgramHoldsSaysSo) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "old");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    SaveResult result = saveFileSafely(path, "new");
+    CloseHandle(held);
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.refuser, Refuser::FileInUse);
+    EXPECT_NE(result.describe().find("Another program has the file open"), std::string::npos) << result.describe();
+    EXPECT_NE(result.describe().find("Close it, then save again"), std::string::npos) << result.describe();
+    EXPECT_EQ(readAll(path), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 

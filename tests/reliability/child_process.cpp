@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,9 +22,10 @@ constexpr int kCannotExec = 122;
 constexpr int kCannotAnswer = 123;
 constexpr int kCannotEnterFolder = 124;
 
-bool dropRights() {
+bool dropRights(const std::vector<gid_t>& groups = {}) {
     if (geteuid() != 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(kUnprivilegedGroup) == 0 && setuid(kUnprivilegedUser) == 0;
+    return setgroups(groups.size(), groups.data()) == 0 && setgid(kUnprivilegedGroup) == 0 &&
+           setuid(kUnprivilegedUser) == 0;
 }
 
 // In the child: the limits, then the rights, as the step will see them.
@@ -33,7 +35,8 @@ int applyLimits(const ChildLimits& limits) {
         rlimit limit{*limits.fileSizeLimit, *limits.fileSizeLimit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return kCannotLimit;
     }
-    if (limits.unprivileged && !dropRights()) return kCannotDropRights;
+    if (limits.unprivileged && !dropRights(limits.groups)) return kCannotDropRights;
+    for (const std::string& entry : limits.environment) putenv(const_cast<char*>(entry.c_str()));
     if (!limits.workingFolder.empty() && chdir(limits.workingFolder.c_str()) != 0) return kCannotEnterFolder;
     // A pending alarm survives exec, so it also ends a program that hangs.
     if (limits.hangGuardSeconds > 0) alarm(limits.hangGuardSeconds);
@@ -140,15 +143,33 @@ ChildRun runStep(const ChildLimits& limits, const std::function<std::string()>& 
     });
 }
 
-ChildRun runProgram(const ChildLimits& limits, const std::vector<std::string>& argv) {
+namespace {
+
+// In the child: the limits, standard input from /dev/null, then the program.
+int execUnder(const ChildLimits& limits, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    return forkWithPipes([&] {
-        if (int failed = applyLimits(limits); failed != 0) return failed;
-        int devNull = open("/dev/null", O_RDONLY);
-        if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        execv(args[0], args.data());
-        return kCannotExec;
-    });
+    if (int failed = applyLimits(limits); failed != 0) return failed;
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    execv(args[0], args.data());
+    return kCannotExec;
+}
+
+}  // namespace
+
+ChildRun runProgram(const ChildLimits& limits, const std::vector<std::string>& argv) {
+    return forkWithPipes([&] { return execUnder(limits, argv); });
+}
+
+pid_t startProgram(const ChildLimits& limits, const std::vector<std::string>& argv) {
+    pid_t child = fork();
+    if (child != 0) return child;
+    int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+    }
+    _exit(execUnder(limits, argv));
 }

@@ -27,6 +27,11 @@ struct ChildLimits {
     // A guard against a hang, not a measure of speed: the child is ended by
     // SIGALRM after this many seconds; 0 for none.
     unsigned hangGuardSeconds = 0;
+    // Supplementary groups of the ordinary user the child becomes (only
+    // when the tests run as the superuser).
+    std::vector<gid_t> groups;
+    // "NAME=value" entries added to a started program's environment.
+    std::vector<std::string> environment;
 };
 
 // Whether this process can start children with an ordinary user's rights:
@@ -48,3 +53,8 @@ ChildRun runStep(const ChildLimits& limits, const std::function<std::string()>& 
 
 // Runs the program `argv[0]` with `argv` in a child under `limits`.
 ChildRun runProgram(const ChildLimits& limits, const std::vector<std::string>& argv);
+
+// Starts the program like runProgram, its output thrown away, and returns
+// at once with its process id (-1 when it could not be started); the caller
+// waits for it.
+pid_t startProgram(const ChildLimits& limits, const std::vector<std::string>& argv);

@@ -1,26 +1,45 @@
 // save_faults_test.cpp - the handling file survives every fault of a save.
 //
-// Each case sets up a game folder whose data/handling.cfg was loaded, makes
-// one fault happen before the save (a disk that fills up at a chosen byte,
-// a read-only file or folder, the folder gone, links, a file replaced by
-// another program) and then saves through the real save routine
-// (saveHandlingFile), through the editor's Save (writeHandlingFile, with its
-// message boxes answered by the layer's test hook) or through
-// `tarvek-cfg normalize IN OUT`. Afterwards the whole scratch tree must be
-// exactly as before, save for the one file a successful save writes: the old
-// file byte for byte as it was, links still links, no temporary file left,
-// and a failure reported with the system's reason.
+// One table of faults. Each case sets up a game folder whose
+// data/handling.cfg was loaded and makes one fault happen: a disk that
+// fills up at a chosen byte, a read-only file or folder, the folder gone,
+// links, a file replaced by another program, a file of another owner or
+// group, or one system call of the save failing (fault_injector.c, loaded
+// with LD_PRELOAD into the saving program, fails the Nth use of a call).
+// Then it saves through the real save routine (save_probe, which prints the
+// SaveResult), through the editor's Save (writeHandlingFile, with its
+// message boxes answered by the layer's test hook; without injected calls,
+// since it runs in a forked child) or through `tarvek-cfg normalize IN OUT`.
+// Afterwards the whole scratch tree must be exactly as before, save for the
+// one file a successful save writes: the old file byte for byte as it was
+// or the whole new text, links still links, owner and group kept, no
+// temporary file left but the one a failure names, and a failure reported
+// with the system's reason, never as success.
+//
+// A second test lists the calls a save makes and wants a row for each; a
+// third kills saves of a large file at random moments.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "child_process.h"
 #include "file_io.h"
@@ -73,17 +92,32 @@ const char* driverName(Driver driver) {
     return "TarvekCfg";
 }
 
+// Groups of the case's files: the saving user is in the first, not in the
+// second (only set up when the tests run as the superuser).
+constexpr gid_t kSaversGroup = 4242;
+constexpr gid_t kForeignGroup = 4243;
+
 struct SaveFault {
     const char* name;
     void (*arrange)(const Layout&);  // the fault, made after the file was loaded
+    // Made after the scratch tree was handed to the saving user: owners and
+    // groups, which only the superuser can set up.
+    void (*own)(const Layout&) = nullptr;
+    // System calls that fail in the saving program, as "call:N:ERRNO,..."
+    // (the Nth use of the call below the game folder fails).
+    const char* inject = nullptr;
     // The file-size limit of the saving process, from the size of the text
     // it writes; none when the function is null.
     rlim_t (*fileSizeLimit)(std::size_t size) = nullptr;
     bool saved = false;         // the save succeeds
     const char* written = "";   // for a save: the file, below root, that takes the new bytes
     unsigned writtenMode = kKeepMode;
+    bool inPlace = false;  // the file was written (or put back) in place
+    bool warned = false;   // saved, with a warning
+    bool leftover = false;  // a temporary file stays, named in the message
     SaveStatus status = SaveStatus::Saved;  // for a failure: its status
     int error = 0;                           // for a failure: the errno its reason words
+    Refuser refuser = Refuser::None;         // for a refusal: what refused
 };
 
 // ---------------------------------------------------------------------------
@@ -151,6 +185,23 @@ rlim_t halfTheText(std::size_t size) { return size / 2; }
 rlim_t textLessOne(std::size_t size) { return size - 1; }
 rlim_t exactlyTheText(std::size_t size) { return size; }
 
+void ownedByTheSuperuser(const Layout& at) {
+    ASSERT_EQ(chown(at.handling.c_str(), 0, 0), 0);
+    fs::permissions(at.handling, fs::perms(0666));
+}
+
+void inTheSaversGroup(const Layout& at) {
+    ASSERT_EQ(chown(at.handling.c_str(), kUnprivilegedUser, kSaversGroup), 0);
+    fs::permissions(at.handling, fs::perms(0664));
+}
+
+void inAForeignGroup(const Layout& at) {
+    ASSERT_EQ(chown(at.handling.c_str(), kUnprivilegedUser, kForeignGroup), 0);
+    fs::permissions(at.handling, fs::perms(0664));
+}
+
+constexpr const char* kHandling = "game/data/handling.cfg";
+
 const SaveFault kFaults[] = {
     // The disk fills up at different points of the new file.
     {.name = "DiskFullBeforeTheFirstByte", .arrange = nothing, .fileSizeLimit = noRoom,
@@ -168,18 +219,19 @@ const SaveFault kFaults[] = {
     {.name = "DiskFullAtTheLastByte", .arrange = nothing, .fileSizeLimit = textLessOne,
      .status = SaveStatus::WriteFailed, .error = EFBIG},
     {.name = "DiskExactlyLargeEnough", .arrange = nothing, .fileSizeLimit = exactlyTheText,
-     .saved = true, .written = "game/data/handling.cfg"},
+     .saved = true, .written = kHandling},
     // Permissions and a folder that went away.
     {.name = "ReadOnlyFile", .arrange = makeFileReadOnly,
-     .status = SaveStatus::CannotOpen, .error = EACCES},
+     .status = SaveStatus::CannotOpen, .error = EACCES, .refuser = Refuser::File},
     // A folder that refuses new files, holding a file that may be written:
-    // the file is written in place.
-    {.name = "ReadOnlyFolder", .arrange = makeFolderReadOnly,
-     .saved = true, .written = "game/data/handling.cfg"},
+    // the file is written in place, and put back when the disk fills up.
+    {.name = "ReadOnlyFolder", .arrange = makeFolderReadOnly, .saved = true, .written = kHandling, .inPlace = true},
+    {.name = "ReadOnlyFolderDiskFull", .arrange = makeFolderReadOnly, .fileSizeLimit = halfTheText,
+     .inPlace = true, .status = SaveStatus::WriteFailed, .error = EFBIG},
     {.name = "FolderRemovedAfterLoading", .arrange = removeFolder,
-     .status = SaveStatus::CannotOpen, .error = ENOENT},
+     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::Folder},
     {.name = "FolderWhereTheFileWas", .arrange = folderInPlaceOfFile,
-     .status = SaveStatus::CannotOpen, .error = EISDIR},
+     .status = SaveStatus::CannotOpen, .error = EISDIR, .refuser = Refuser::File},
     // Links: the target takes the new text and keeps its mode; the link stays.
     {.name = "RelativeLinkToAnotherFolder", .arrange = linkRelative,
      .saved = true, .written = "game/mods/handling.cfg"},
@@ -188,12 +240,76 @@ const SaveFault kFaults[] = {
     {.name = "DanglingLinkCreatesItsTarget", .arrange = danglingLink,
      .saved = true, .written = "game/mods/handling.cfg", .writtenMode = kNewMode},
     {.name = "DanglingLinkIntoAMissingFolder", .arrange = danglingLinkIntoMissingFolder,
-     .status = SaveStatus::CannotOpen, .error = ENOENT},
-    {.name = "LinkToItself", .arrange = linkToItself, .status = SaveStatus::CannotOpen, .error = ELOOP},
+     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::Folder},
+    {.name = "LinkToItself", .arrange = linkToItself,
+     .status = SaveStatus::CannotOpen, .error = ELOOP, .refuser = Refuser::File},
     // The last save wins: the other program's file is replaced as a whole,
     // and its permission bits stay.
     {.name = "FileReplacedBetweenLoadAndSave", .arrange = replaceByAnotherProgram,
-     .saved = true, .written = "game/data/handling.cfg"},
+     .saved = true, .written = kHandling},
+    // Owner and group stay: a new file takes them where the saver may give
+    // them, otherwise the file is written in place.
+    {.name = "FileOfAnotherOwner", .arrange = nothing, .own = ownedByTheSuperuser,
+     .saved = true, .written = kHandling, .inPlace = true},
+    {.name = "GroupTheSaverIsIn", .arrange = nothing, .own = inTheSaversGroup, .saved = true, .written = kHandling},
+    {.name = "GroupTheSaverIsNotIn", .arrange = nothing, .own = inAForeignGroup,
+     .saved = true, .written = kHandling, .inPlace = true},
+    {.name = "GroupCannotBeGiven", .arrange = nothing, .own = inTheSaversGroup, .inject = "fchown:1:EPERM",
+     .saved = true, .written = kHandling, .inPlace = true},
+    // Each call of the save failing, in the order the save makes them.
+    {.name = "LinkCheckFails", .arrange = nothing, .inject = "lstat:1:EIO", .saved = true, .written = kHandling},
+    {.name = "StatFails", .arrange = nothing, .inject = "stat:1:EIO",
+     .status = SaveStatus::CannotOpen, .error = EIO, .refuser = Refuser::File},
+    {.name = "OpeningTheFileFails", .arrange = nothing, .inject = "open:1:EACCES",
+     .status = SaveStatus::CannotOpen, .error = EACCES, .refuser = Refuser::File},
+    {.name = "ClosingTheProbeFails", .arrange = nothing, .inject = "close:1:EIO", .saved = true, .written = kHandling},
+    {.name = "FolderRefusesTheNewFile", .arrange = nothing, .inject = "open:2:EACCES",
+     .saved = true, .written = kHandling, .inPlace = true},
+    {.name = "NewFileNameTaken", .arrange = nothing, .inject = "open:2:EEXIST", .saved = true, .written = kHandling},
+    {.name = "NoRoomForANewFile", .arrange = nothing, .inject = "open:2:ENOSPC",
+     .status = SaveStatus::CannotOpen, .error = ENOSPC, .refuser = Refuser::Folder},
+    {.name = "NewFilesOwnerUnknown", .arrange = nothing, .inject = "fstat:1:EIO",
+     .saved = true, .written = kHandling, .inPlace = true},
+    {.name = "WriteFails", .arrange = nothing, .inject = "write:1:EIO", .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "WriteInterrupted", .arrange = nothing, .inject = "write:1:EINTR", .saved = true, .written = kHandling},
+    {.name = "QuotaExceeded", .arrange = nothing, .inject = "write:1:EDQUOT",
+     .status = SaveStatus::WriteFailed, .error = EDQUOT},
+    {.name = "ModeCannotBeSet", .arrange = nothing, .inject = "fchmod:1:EPERM",
+     .status = SaveStatus::WriteFailed, .error = EPERM},
+    {.name = "FlushFails", .arrange = nothing, .inject = "fsync:1:EIO", .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "ClosingTheNewFileFails", .arrange = nothing, .inject = "close:2:EIO",
+     .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "ReplaceFails", .arrange = nothing, .inject = "rename:1:EBUSY",
+     .status = SaveStatus::ReplaceFailed, .error = EBUSY},
+    {.name = "ReplaceAndCleanUpFail", .arrange = nothing, .inject = "rename:1:EXDEV,unlink:1:EACCES",
+     .leftover = true, .status = SaveStatus::ReplaceFailed, .error = EXDEV},
+    {.name = "WriteAndCleanUpFail", .arrange = nothing, .inject = "write:1:ENOSPC,unlink:1:EPERM",
+     .leftover = true, .status = SaveStatus::WriteFailed, .error = ENOSPC},
+    {.name = "FolderCannotBeOpenedToFlush", .arrange = nothing, .inject = "open:3:EACCES",
+     .saved = true, .written = kHandling, .warned = true},
+    {.name = "FolderFlushFails", .arrange = nothing, .inject = "fsync:2:EIO",
+     .saved = true, .written = kHandling, .warned = true},
+    {.name = "ClosingTheFolderFails", .arrange = nothing, .inject = "close:3:EIO", .saved = true, .written = kHandling},
+    // The same for writing in place (a read-only folder): the old bytes go
+    // back whenever the new ones can't be made sure of.
+    {.name = "InPlaceOpenFails", .arrange = makeFolderReadOnly, .inject = "open:3:EACCES", .inPlace = true,
+     .status = SaveStatus::CannotOpen, .error = EACCES, .refuser = Refuser::Folder},
+    {.name = "InPlaceReadingTheOldBytesFails", .arrange = makeFolderReadOnly, .inject = "read:1:EIO", .inPlace = true,
+     .status = SaveStatus::CannotOpen, .error = EIO, .refuser = Refuser::File},
+    {.name = "InPlaceSeekFails", .arrange = makeFolderReadOnly, .inject = "lseek:2:EIO", .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "InPlaceWriteFails", .arrange = makeFolderReadOnly, .inject = "write:1:ENOSPC", .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = ENOSPC},
+    {.name = "InPlaceCutFails", .arrange = makeFolderReadOnly, .inject = "ftruncate:1:EIO", .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "InPlaceFlushFails", .arrange = makeFolderReadOnly, .inject = "fsync:1:EIO", .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "InPlaceReadBackFails", .arrange = makeFolderReadOnly, .inject = "read:3:EIO", .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = EIO},
+    {.name = "InPlaceWriteAndPutBackFail", .arrange = makeFolderReadOnly, .inject = "write:1:ENOSPC,write:2:EIO",
+     .inPlace = true, .status = SaveStatus::RestoreFailed, .error = ENOSPC},
+    {.name = "InPlaceCloseFails", .arrange = makeFolderReadOnly, .inject = "close:2:EIO",
+     .saved = true, .written = kHandling, .inPlace = true},
 };
 
 // Names in gtest's messages instead of the bytes of the case.
@@ -201,10 +317,48 @@ void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
 void PrintTo(Driver driver, std::ostream* out) { *out << driverName(driver); }
 
 // ---------------------------------------------------------------------------
-// The test
+// Running a save
 // ---------------------------------------------------------------------------
 
-class SaveFaults : public testing::TestWithParam<std::tuple<SaveFault, Driver>> {
+struct Owner {
+    uid_t user = 0;
+    gid_t group = 0;
+    bool operator==(const Owner&) const = default;
+};
+
+std::optional<Owner> ownerOf(const fs::path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return Owner{info.st_uid, info.st_gid};
+}
+
+// The environment that loads the fault injector into a program started
+// for `layout` and fails the calls `inject` names.
+std::vector<std::string> injection(const Layout& layout, const char* inject) {
+    std::vector<std::string> environment{"LD_PRELOAD=" FAULT_INJECTOR,
+                                         "TARVEK_FAULT_WITHIN=" + (layout.root / "game").string() + "/",
+                                         std::string("TARVEK_FAULTS=") + (inject != nullptr ? inject : "")};
+    // A sanitized build wants its runtime first; the injector only passes
+    // calls on.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                          "verify_asan_link_order=0");
+    return environment;
+}
+
+// The "key=value" lines save_probe prints.
+std::map<std::string, std::string> probeAnswer(const std::string& out) {
+    std::map<std::string, std::string> answer;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t equals = line.find('=');
+        if (equals != std::string::npos) answer[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return answer;
+}
+
+// The layout of a loaded game folder, edited and ready to save.
+class SaveFixture : public testing::Test {
 protected:
     void SetUp() override {
         if (!canRunUnprivileged()) {
@@ -229,43 +383,65 @@ protected:
         writeBytes(at_.source, newBytes_);
     }
 
-    // Saves the way the case's driver does, in a child process under the
-    // case's limit, and checks how the driver reports the outcome.
-    void save(const SaveFault& fault, Driver driver) {
+    // The saving user's rights: an ordinary user in kSaversGroup.
+    ChildLimits limitsFor(const SaveFault& fault) const {
         ChildLimits limits;
+        limits.groups = {kSaversGroup};
         if (fault.fileSizeLimit != nullptr) limits.fileSizeLimit = fault.fileSizeLimit(newBytes_.size());
-        switch (driver) {
-        case Driver::SaveRoutine: saveWithRoutine(fault, limits); break;
-        case Driver::EditorSave: saveWithEditor(fault, limits); break;
-        case Driver::TarvekCfg: saveWithTool(fault, limits); break;
-        }
+        if (fault.inject != nullptr) limits.environment = injection(at_, fault.inject);
+        return limits;
     }
 
-    void saveWithRoutine(const SaveFault& fault, const ChildLimits& limits) {
-        ChildRun run = runStep(limits, [&] {
-            SaveResult result = saveHandlingFile(at_.handling.string(), set_);
-            return std::to_string(static_cast<int>(result.status)) + "\n" + result.reason;
-        });
-        ASSERT_EQ(run.exitCode, 0) << run.describe();
-        std::size_t newline = run.out.find('\n');
-        ASSERT_NE(newline, std::string::npos) << run.out;
-        auto status = static_cast<SaveStatus>(std::stoi(run.out.substr(0, newline)));
-        std::string reason = run.out.substr(newline + 1);
-        if (fault.saved) {
-            EXPECT_EQ(status, SaveStatus::Saved) << reason;
-            EXPECT_EQ(reason, "");
-        } else {
-            EXPECT_EQ(status, fault.status) << reason;
-            EXPECT_EQ(reason, std::strerror(fault.error));
+    ScratchFolder scratch_{"tarvek-save-faults"};
+    Layout at_;
+    HandlingSet set_;
+    std::string newBytes_;
+};
+
+// ---------------------------------------------------------------------------
+// The table
+// ---------------------------------------------------------------------------
+
+class SaveFaults : public SaveFixture, public testing::WithParamInterface<std::tuple<SaveFault, Driver>> {
+protected:
+    // Saves the way the case's driver does, in a child process under the
+    // case's limits, checks how the driver reports the outcome, and returns
+    // what it said.
+    std::string save(const SaveFault& fault, Driver driver) {
+        switch (driver) {
+        case Driver::SaveRoutine: return saveWithRoutine(fault);
+        case Driver::EditorSave: return saveWithEditor(fault);
+        case Driver::TarvekCfg: break;
         }
+        return saveWithTool(fault);
+    }
+
+    std::string saveWithRoutine(const SaveFault& fault) {
+        ChildRun run = runProgram(limitsFor(fault), {SAVE_PROBE, "handling", at_.source.string(), at_.handling.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.describe();
+        auto answer = probeAnswer(run.out);
+        EXPECT_EQ(answer["inPlace"], fault.inPlace ? "1" : "0") << run.out;
+        EXPECT_EQ(answer["leftover"].empty(), !fault.leftover) << run.out;
+        if (fault.saved) {
+            EXPECT_EQ(answer["status"], std::to_string(static_cast<int>(SaveStatus::Saved))) << run.out;
+            EXPECT_EQ(answer["reason"], "");
+            EXPECT_EQ(answer["warning"].empty(), !fault.warned) << run.out;
+        } else {
+            EXPECT_EQ(answer["status"], std::to_string(static_cast<int>(fault.status))) << run.out;
+            EXPECT_EQ(answer["reason"], std::strerror(fault.error));
+            if (fault.status == SaveStatus::CannotOpen) {
+                EXPECT_EQ(answer["refuser"], std::to_string(static_cast<int>(fault.refuser))) << run.out;
+            }
+        }
+        return answer["leftover"];
     }
 
     // The editor's Save tells the user with one message box: the fixed text
     // of a file that can't be opened for writing, otherwise the reason.
-    void saveWithEditor([[maybe_unused]] const SaveFault& fault, [[maybe_unused]] const ChildLimits& limits) {
+    std::string saveWithEditor([[maybe_unused]] const SaveFault& fault) {
 #ifdef TARVEK_EDITOR_SAVE
         using namespace tarvek::layer;
-        ChildRun run = runStep(limits, [&] {
+        ChildRun run = runStep(limitsFor(fault), [&] {
             installTestHook();
             writeHandlingFile(set_, at_.handling.c_str(), nullptr);
             std::string shown;
@@ -274,8 +450,9 @@ protected:
             }
             return shown;
         });
-        ASSERT_EQ(run.exitCode, 0) << run.describe();
-        ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\x1E'), 1) << "one message box: " << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.describe();
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\x1E'), 1) << "one message box: " << run.out;
+        if (run.out.find('\x1F') == std::string::npos) return run.out;
         std::string caption = run.out.substr(0, run.out.find('\x1F'));
         std::string text = run.out.substr(caption.size() + 1, run.out.size() - caption.size() - 2);
         if (fault.saved) {
@@ -283,21 +460,31 @@ protected:
             EXPECT_EQ(text, "Saved handling.cfg");
         } else if (fault.status == SaveStatus::CannotOpen) {
             EXPECT_EQ(caption, "Error");
-            EXPECT_EQ(text, "Unable to open handling file for writing");
+            EXPECT_EQ(text.rfind("Unable to open handling file for writing", 0), 0u) << text;
         } else {
             EXPECT_EQ(caption, "Error");
             EXPECT_NE(text.find(std::strerror(fault.error)), std::string::npos) << text;
         }
+        return text;
+#else
+        return "";
 #endif
     }
 
-    void saveWithTool(const SaveFault& fault, const ChildLimits& limits) {
-        ChildRun run = runProgram(limits, {TARVEK_CFG, "normalize", at_.source.string(), at_.handling.string()});
-        ASSERT_EQ(run.signal, 0) << run.describe();
+    std::string saveWithTool(const SaveFault& fault) {
+        ChildRun run = runProgram(limitsFor(fault),
+                                  {TARVEK_CFG, "normalize", at_.source.string(), at_.handling.string()});
+        EXPECT_EQ(run.signal, 0) << run.describe();
         if (fault.saved) {
             EXPECT_EQ(run.exitCode, 0) << run.describe();
-            EXPECT_EQ(run.err, "");
-            return;
+            if (fault.warned) {
+                // One line naming the file, with the warning.
+                EXPECT_NE(run.err.find(at_.handling.string()), std::string::npos) << run.err;
+                EXPECT_NE(run.err.find("power loss"), std::string::npos) << run.err;
+            } else {
+                EXPECT_EQ(run.err, "");
+            }
+            return run.err;
         }
         EXPECT_EQ(run.exitCode, 2) << run.describe();
         // One line that names the file and gives the system's reason.
@@ -305,6 +492,7 @@ protected:
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_NE(run.err.find(at_.handling.string()), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(std::strerror(fault.error)), std::string::npos) << run.err;
+        return run.err;
     }
 
     // The tree as it must be after the save: as before it, but for the file
@@ -318,22 +506,52 @@ protected:
         return expected;
     }
 
-    ScratchFolder scratch_{"tarvek-save-faults"};
-    Layout at_;
-    HandlingSet set_;
-    std::string newBytes_;
+    // Takes the temporary file a failed save left behind out of `after`: one
+    // file beside the handling file, named in what the save said.
+    void takeLeftover(TreeSnapshot& after, const TreeSnapshot& expected, const std::string& said) const {
+        std::vector<std::string> extra;
+        for (const auto& [path, entry] : after) {
+            if (!expected.contains(path)) extra.push_back(path);
+        }
+        ASSERT_EQ(extra.size(), 1u) << differences(expected, after);
+        EXPECT_EQ(fs::path(extra[0]).parent_path(), "game/data");
+        EXPECT_LE(fs::path(extra[0]).filename().string().size(), std::string("handling.cfg").size());
+        EXPECT_NE(said.find((at_.root / extra[0]).string()), std::string::npos) << said;
+        after.erase(extra[0]);
+    }
 };
 
 TEST_P(SaveFaults, LeavesTheOldFileOrWritesTheWholeNewOne) {
     const auto& [fault, driver] = GetParam();
+    if (fault.own != nullptr && geteuid() != 0) GTEST_SKIP() << "only the superuser can set up other owners";
     fault.arrange(at_);
     scratch_.handToChildUser();
+    if (fault.own != nullptr) fault.own(at_);
+    const fs::path kept = at_.root / (fault.saved ? fault.written : kHandling);
+    const std::optional<Owner> ownerBefore = ownerOf(kept);
     TreeSnapshot before = snapshotOf(at_.root);
 
-    save(fault, driver);
+    std::string said = save(fault, driver);
 
     TreeSnapshot expected = expectedAfter(fault, before);
-    EXPECT_EQ(differences(expected, snapshotOf(at_.root)), "");
+    TreeSnapshot after = snapshotOf(at_.root);
+    if (fault.leftover) takeLeftover(after, expected, said);
+    EXPECT_EQ(differences(expected, after), "");
+    if (ownerBefore) {
+        EXPECT_EQ(ownerOf(kept), ownerBefore) << "owner and group of " << kept;
+    }
+}
+
+// Every case through every driver, but injected calls only where a program
+// is started (the editor's Save runs in a forked test process).
+std::vector<std::tuple<SaveFault, Driver>> allCases() {
+    std::vector<std::tuple<SaveFault, Driver>> cases;
+    for (const SaveFault& fault : kFaults) {
+        for (Driver driver : kDrivers) {
+            if (fault.inject == nullptr || driver != Driver::EditorSave) cases.emplace_back(fault, driver);
+        }
+    }
+    return cases;
 }
 
 std::string caseName(const testing::TestParamInfo<std::tuple<SaveFault, Driver>>& info) {
@@ -341,9 +559,129 @@ std::string caseName(const testing::TestParamInfo<std::tuple<SaveFault, Driver>>
     return std::string(fault.name) + "_" + driverName(driver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveFaults,
-                         testing::Combine(testing::ValuesIn(kFaults),
-                                          testing::ValuesIn(kDrivers)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, testing::ValuesIn(allCases()), caseName);
+
+// ---------------------------------------------------------------------------
+// The calls a save makes, each with a row
+// ---------------------------------------------------------------------------
+
+// The calls one save through save_probe makes below the game folder.
+std::set<std::string> callsOfASave(const Layout& at, const ChildLimits& base) {
+    const fs::path log = at.root / "calls.log";
+    ChildLimits limits = base;
+    limits.environment = injection(at, nullptr);
+    limits.environment.push_back("TARVEK_FAULT_LOG=" + log.string());
+    ChildRun run = runProgram(limits, {SAVE_PROBE, "handling", at.source.string(), at.handling.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.describe();
+    EXPECT_NE(run.out.find("status=0\n"), std::string::npos) << run.out;
+    std::set<std::string> calls;
+    std::istringstream lines(readBytes(log));
+    for (std::string line; std::getline(lines, line);) calls.insert(line.substr(0, line.find(' ')));
+    fs::remove(log);
+    return calls;
+}
+
+// The calls the table's injected rows make fail.
+std::set<std::string> callsOfTheTable() {
+    std::set<std::string> calls;
+    for (const SaveFault& fault : kFaults) {
+        std::istringstream faults(fault.inject != nullptr ? fault.inject : "");
+        for (std::string one; std::getline(faults, one, ',');) calls.insert(one.substr(0, one.find(':')));
+    }
+    return calls;
+}
+
+// A save that replaces the file, one that gives the new file the old one's
+// group, and one that writes in place: every call they make fails in some
+// row of the table. A call added to the save makes this fail until the
+// table has a row for it.
+TEST_F(SaveFixture, EveryCallOfTheSaveFailsInSomeRowOfTheTable) {
+    scratch_.handToChildUser();
+    ChildLimits limits;
+    limits.groups = {kSaversGroup};
+    std::set<std::string> made = callsOfASave(at_, limits);
+    EXPECT_TRUE(made.contains("rename")) << "the file was not replaced";
+    if (geteuid() == 0) {
+        inTheSaversGroup(at_);
+        std::set<std::string> owned = callsOfASave(at_, limits);
+        EXPECT_TRUE(owned.contains("fchown")) << "the group was not given";
+        made.insert(owned.begin(), owned.end());
+    }
+    makeFolderReadOnly(at_);
+    std::set<std::string> inPlace = callsOfASave(at_, limits);
+    EXPECT_TRUE(inPlace.contains("ftruncate")) << "the file was not written in place";
+    made.insert(inPlace.begin(), inPlace.end());
+
+    const std::set<std::string> table = callsOfTheTable();
+    for (const std::string& call : made) EXPECT_TRUE(table.contains(call)) << call << " has no row in the table";
+}
+
+// ---------------------------------------------------------------------------
+// Killed while saving
+// ---------------------------------------------------------------------------
+
+// Text of about `size` bytes, line after line, each line telling its version.
+std::string largeText(std::size_t size, char version) {
+    std::string text;
+    text.reserve(size + 64);
+    for (unsigned line = 0; text.size() < size; ++line) {
+        text += "VEHICLE_" + std::to_string(line) + " version " + version + "\r\n";
+    }
+    return text;
+}
+
+// A save of a large file killed at random moments leaves the file exactly
+// old or exactly new every time; a temporary file a kill leaves behind sits
+// beside it under a name no longer than its own.
+TEST(SaveCrash, AFileKilledWhileSavingIsOldOrNewEveryTime) {
+    if (!canRunUnprivileged()) GTEST_SKIP() << "the saving program can't run as an ordinary user here";
+    constexpr int kKills = 30;
+    ScratchFolder scratch{"tarvek-save-crash"};
+    const fs::path game = scratch.path() / "game";
+    const fs::path target = game / "handling.cfg";
+    fs::create_directories(game);
+    const std::string versions[2] = {largeText(8u << 20, 'A'), largeText(6u << 20, 'B')};
+    const fs::path sources[2] = {scratch.path() / "a.src", scratch.path() / "b.src"};
+    for (int i = 0; i < 2; ++i) writeBytes(sources[i], versions[i]);
+    writeBytes(target, versions[0]);
+    scratch.handToChildUser();
+
+    // One whole save first: it must work, and it tells how long one takes.
+    auto started = std::chrono::steady_clock::now();
+    ChildRun whole = runProgram(ChildLimits{}, {SAVE_PROBE, "bytes", sources[1].string(), target.string()});
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(whole.exitCode, 0) << whole.describe();
+    ASSERT_EQ(readBytes(target), versions[1]);
+    int current = 1;
+
+    std::mt19937 random(std::random_device{}());
+    auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took) * 3 / 2;
+    std::uniform_int_distribution<long long> moment(0, longest.count());
+    int killedMidway = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int next = 1 - current;
+        pid_t saver = startProgram(ChildLimits{}, {SAVE_PROBE, "bytes", sources[next].string(), target.string()});
+        ASSERT_GT(saver, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        while (waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status)) ++killedMidway;
+
+        const std::string now = readBytes(target);
+        ASSERT_TRUE(now == versions[0] || now == versions[1])
+            << "after kill " << kill << ": " << now.size() << " bytes, neither version";
+        current = now == versions[0] ? 0 : 1;
+        for (const auto& entry : fs::directory_iterator(game)) {
+            if (entry.path() == target) continue;
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.front(), '~') << name;
+            EXPECT_LE(name.size(), target.filename().string().size()) << name;
+            fs::remove(entry.path());
+        }
+    }
+    EXPECT_GT(killedMidway, 0) << "no kill came before the save ended";
+}
 
 }  // namespace

@@ -36,7 +36,11 @@ int writeOutput(const std::string& out, std::string_view bytes) {
         return kExitError;
     }
     SaveResult result = saveFileSafely(out, bytes);
-    if (result.ok()) return kExitClean;
+    if (result.ok()) {
+        // Saved, but with a caveat the user should hear of (exit stays 0).
+        if (!result.warning.empty()) printError("warning: '" + out + "': " + result.warning);
+        return kExitClean;
+    }
     printError("'" + out + "': " + result.describe());
     return kExitError;
 }
