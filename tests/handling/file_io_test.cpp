@@ -398,7 +398,9 @@ TEST(FileIo, saveKeepsTheHiddenSystemAndArchiveAttributes) {
         ASSERT_TRUE(result.ok()) << result.describe();
         const DWORD now = GetFileAttributesA(path.c_str());
         EXPECT_EQ(now & kept, attributes & kept) << std::hex << attributes;
-        if (attributes & FILE_ATTRIBUTE_ARCHIVE) EXPECT_TRUE(now & FILE_ATTRIBUTE_ARCHIVE) << std::hex << attributes;
+        if (attributes & FILE_ATTRIBUTE_ARCHIVE) {
+            EXPECT_TRUE(now & FILE_ATTRIBUTE_ARCHIVE) << std::hex << attributes;
+        }
         EXPECT_EQ(readAll(path), "new");
         EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
