@@ -114,7 +114,6 @@ FolderChooserWindow::FolderChooserWindow(const std::string& promptUtf8,
 
     callback([](Fl_Widget* w, void*) { chooserOf(w).cancel(); });  // the close box
     size_range(w(), h(), w(), h());
-    set_modal();
     if (!openFolder(startFolder)) openFolder("/");
 }
 

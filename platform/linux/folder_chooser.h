@@ -12,7 +12,7 @@ class Fl_Input;
 
 namespace tarvek::layer {
 
-// A modal window for choosing an existing folder. Its caption is always
+// A window for choosing an existing folder. Its caption is always
 // kCaption, as the system's browser has; the caller's title is the prompt
 // shown above the list. It lists the
 // subfolders of one folder ("../" first for its parent); the folder field

@@ -26,9 +26,11 @@ Fl_Window* flWindowOf(HWND window);
 // false, when no window is shown, since nothing could then end the wait.
 bool runModalLoop(const std::function<bool()>& finished);
 
-// Shows `box` modal over `owner` (a dialog handle or null; centred on the
-// owner's window when it is shown, else on the screen), runs the loop until
-// `finished` returns true or `box` is hidden, then hides `box`. Returns
+// Shows `box` over `owner` (a dialog handle or null; centred on the owner's
+// window when it is shown, else on the screen), runs the loop until
+// `finished` returns true or `box` is hidden, then hides `box`. With an
+// owner the box is modal; without one the program's other windows stay
+// usable, as a window without an owner leaves them on Windows. Returns
 // false, without showing anything, when there is no display.
 bool runModalWindow(Fl_Window& box, HWND owner, const std::function<bool()>& finished);
 

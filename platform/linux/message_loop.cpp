@@ -73,7 +73,10 @@ bool runModalLoop(const std::function<bool()>& finished) {
 bool runModalWindow(Fl_Window& box, HWND owner, const std::function<bool()>& finished) {
     if (!openDisplay()) return false;
     placeOver(box, owner);
-    box.set_modal();
+    if (owner)
+        box.set_modal();
+    else
+        box.clear_modal_states();
     box.show();
     const bool done = runModalLoop([&] { return finished() || !box.shown(); });
     box.hide();

@@ -159,4 +159,28 @@ TEST_F(FolderChooser, EscapeAndTheCloseBoxCancel) {
     EXPECT_EQ(byCloseBox.outcome(), Outcome::Cancelled);
 }
 
+INT_PTR CALLBACK quietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// Shown by the layer's loop, the window is modal over an owner; without one,
+// as the editor opens the browser, the dialog behind it stays usable.
+TEST_F(FolderChooser, ModalOnlyOverAnOwner) {
+    const HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(101), nullptr, quietProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        HWND owner;
+        bool modal;
+    } cases[] = {{nullptr, false}, {dialog, true}};
+    for (const auto& c : cases) {
+        FolderChooserWindow window("Pick the game", games());
+        bool modal = !c.modal;
+        EXPECT_TRUE(tarvek::layer::runModalWindow(window, c.owner, [&] {
+            modal = window.shown() && window.modal();
+            return true;
+        }));
+        EXPECT_EQ(modal, c.modal) << (c.owner ? "with an owner" : "without an owner");
+        EXPECT_FALSE(window.shown());
+    }
+    DestroyWindow(dialog);
+}
+
 }  // namespace
