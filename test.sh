@@ -37,6 +37,7 @@ stage "Linux build" linux_build
 # Under Xvfb, so the tests that show real windows run too.
 stage "Unit, editor and tool tests" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --preset default
 stage "Dialog layer end to end (Xvfb)" scripts/test-e2e-layer.sh build
+stage "Drop-down list end to end (Xvfb)" scripts/test-e2e-droplist.sh build
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
 stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build

@@ -12,9 +12,16 @@ void nameVehicle(char (&identifier)[kIdentifierSize], int index) {
     std::snprintf(identifier, sizeof identifier, "BENCH%07d", index);
 }
 
-HandlingRecord generatedRecord(int index) {
+// The name of vehicle `index` of `count`: the index itself, or with
+// `shuffled` the index times a prime larger than any count, modulo count
+// (a permutation, since the two share no factor).
+int nameNumber(int index, int count, bool shuffled) {
+    return shuffled ? static_cast<int>(static_cast<long long>(index) * 1000003 % count) : index;
+}
+
+HandlingRecord generatedRecord(int index, int name) {
     HandlingRecord r;
-    nameVehicle(r.identifier, index);
+    nameVehicle(r.identifier, name);
     const float step = static_cast<float>(index % 100) / 100.0f;  // 0 to 0.99
     r.fMass = 800.0f + static_cast<float>(index % 9000) + 0.5f;
     r.Dimensions = {1.6f + step, 3.5f + 2 * step, 1.3f + step};
@@ -43,9 +50,9 @@ HandlingRecord generatedRecord(int index) {
     return r;
 }
 
-ExtraRecord generatedExtra(int index) {
+ExtraRecord generatedExtra(int index, int name) {
     ExtraRecord extra;
-    nameVehicle(extra.identifier, index);
+    nameVehicle(extra.identifier, name);
     for (int i = 0; i < kExtraValueCount; ++i)
         extra.values[i] = static_cast<float>((index + i * 37) % 1000) / 250.0f - 1.0f;
     return extra;
@@ -53,13 +60,14 @@ ExtraRecord generatedExtra(int index) {
 
 }  // namespace
 
-void fillGeneratedSet(HandlingSet& set, int vehicles) {
-    for (int i = 0; i < vehicles; ++i) appendRecord(set, generatedRecord(i));
-    for (int i = 0; i < vehicles; i += 5) appendExtra(set, kExtraKinds[(i / 5) % 3], generatedExtra(i));
+void fillGeneratedSet(HandlingSet& set, int vehicles, bool shuffled) {
+    for (int i = 0; i < vehicles; ++i) appendRecord(set, generatedRecord(i, nameNumber(i, vehicles, shuffled)));
+    for (int i = 0; i < vehicles; i += 5)
+        appendExtra(set, kExtraKinds[(i / 5) % 3], generatedExtra(i, nameNumber(i, vehicles, shuffled)));
 }
 
-std::string generatedFileBytes(int vehicles) {
+std::string generatedFileBytes(int vehicles, bool shuffled) {
     HandlingSet set;
-    fillGeneratedSet(set, vehicles);
+    fillGeneratedSet(set, vehicles, shuffled);
     return handlingFileBytes(set);
 }

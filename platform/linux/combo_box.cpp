@@ -505,7 +505,12 @@ void DropListWidget::openList() {
     OpenList list(control_, *this);
     Fl_Group::current(building);
     const bool closeDialog = list.run();
-    redraw();
+    // A choice made in the list changes other controls while the pop-up
+    // still covers part of the window; FLTK then draws the damage that is
+    // pending together with the exposed area inside that area only, and the
+    // rest is lost (a label kept its old text under the new one). So the
+    // window is drawn whole once the list is gone.
+    if (Fl_Window* dialogWindow = window()) dialogWindow->redraw();
     if (closeDialog) control_.dialog().handleMessage(WM_CLOSE, 0, 0);
 }
 
