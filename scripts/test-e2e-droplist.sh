@@ -165,6 +165,20 @@ xdotool mousemove $((wx + closed_x + 40)) $((wy + closed_y + 10))
 xdotool click 5
 sleep 0.2
 check "the wheel over the focused, closed list steps to the next entry" '[ "$(selections)" = "0 9 10 " ]'
+key F4
+geometry=$(open_list)
+row 1 "$geometry"
+xdotool click 1
+sleep 0.2
+check "the list opens with the selected entry at the top" '[ "$(selections)" = "0 9 10 11 " ]'
+key End
+key F4
+geometry=$(open_list)
+row 0 "$geometry"
+xdotool click 1
+sleep 0.2
+page=$((($(sed 's/^[0-9]*x\([0-9]*\)+.*/\1/' <<<"$geometry") - 2) / row_height))
+check "  or with the last page in view near the end" '[ "$(selections)" = "0 9 10 11 19999 $((20000 - page)) " ]'
 finish || true
 
 # --- Alt+F4 ----------------------------------------------------------------

@@ -322,10 +322,8 @@ OpenList::OpenList(ComboBoxControl& control, Fl_Widget& closed)
         bar_->callback(scrolled, this);
     }
     end();
-    // The selected entry in view: where it is when the first rows hold it,
-    // else at the top.
-    if (current_ >= rows_) scrollTo(current_);
-    else scrollTo(0);
+    // The selected entry at the top, as far as the list goes.
+    scrollTo(std::max(current_, 0));
 }
 
 bool OpenList::run() {
