@@ -2,7 +2,8 @@
 # Installs what the tests need, builds, and runs every test:
 #   unit, editor and tool tests (ctest), the window tests under Xvfb, the
 #   same suite under AddressSanitizer + UndefinedBehaviorSanitizer, a short
-#   fuzz run, and the Windows build with its tests under Wine.
+#   fuzz run, the Windows build with its tests under wine64, and the 32-bit
+#   Windows programs themselves under 32-bit Wine (qemu-i386, as root).
 # Every stage runs even when an earlier one failed; the summary at the end
 # names the stages that failed, and the exit status is 1 when any did.
 #   ./test.sh            all stages
@@ -48,6 +49,8 @@ if [ "${1:-all}" != quick ]; then
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
   stage "Windows build, its tests and the editor under Wine" \
     env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows.sh
+  stage "32-bit Windows programs under 32-bit Wine (qemu-i386)" \
+    env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows32.sh
 fi
 
 echo

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The 32-bit Windows programs themselves (build-win32, the product), started
+# and driven on an x86-64 machine that cannot execute 32-bit code: 32-bit Wine
+# in an i386 Debian root, every i386 program run by qemu-i386 through
+# binfmt_misc.
+#
+#   setup   qemu-i386 (qemu-user of the release's backports suite, fetched
+#           with apt-get download through an apt configuration of our own and
+#           unpacked with dpkg-deb) and the i386 root (debootstrap minbase
+#           plus wine and wine32), both kept in $TARVEK_CACHE (default
+#           /var/cache/tarvek) and made only when missing or unusable; the
+#           machine's apt sources and installed packages stay as they are;
+#   stage 1 the unit tests built for 32-bit Windows (build-win32-tests), each
+#           given $TARVEK_WIN32_TEST_SECONDS (default 300) seconds;
+#   stage 2 tarvek-cfg.exe check and normalize on every fixture, against the
+#           Linux tarvek-cfg: the same exit codes, the same normalized bytes,
+#           and the same check report but for CR LF line ends;
+#   stage 3 tarvek.exe on Xvfb: the first start with nothing remembered, and
+#           the keyboard scenario of the 64-bit stage, its saved file and
+#           backup (scripts/wine-scenario-lib.sh).
+# Needs root (chroot, mounts, binfmt_misc). Every mount and the binfmt entry
+# this run made are undone when it ends, also on failure or Ctrl-C.
+#
+# Usage: scripts/test-windows32.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source "$root/scripts/e2e-lib.sh"
+source "$root/scripts/wine-scenario-lib.sh"
+source "$root/scripts/i386-root-lib.sh"
+
+if [ $# -gt 0 ]; then
+  echo "usage: scripts/test-windows32.sh" >&2
+  exit 2
+fi
+# chroot, mounts and binfmt_misc need root.
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null; then
+    exec sudo --preserve-env=TARVEK_CACHE,TARVEK_LINUX_SAVED,TARVEK_WIN32_TEST_SECONDS "$0" "$@"
+  fi
+  echo "windows32: needs root (chroot, mounts and binfmt_misc), and sudo is missing" >&2
+  exit 2
+fi
+
+pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
+started=$SECONDS
+stage_start=$SECONDS
+stage() { echo "== $1"; stage_start=$SECONDS; }
+stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
+
+cache=${TARVEK_CACHE:-/var/cache/tarvek}
+i386_root=$cache/i386-root
+export TARVEK_I386_ROOT=$i386_root
+wine=$root/scripts/wine32-run.sh
+kind="32-bit Wine"
+out=$root/build-win32/e2e
+xvfb_pid=
+
+cleanup() {
+  local code=$?
+  trap - EXIT INT TERM
+  if [ ${#i386_mounts[@]} -gt 0 ]; then
+    "$wine" --kill-server 2>/dev/null || true
+  fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  i386_cleanup
+  exit "$code"
+}
+trap cleanup EXIT
+trap 'echo "windows32: interrupted"; exit 130' INT TERM
+
+# --- Packages and builds ---------------------------------------------------
+"$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool
+stage "build: win32 (product) and its unit tests for 32-bit Windows"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j2
+cmake --preset win32 -B "$root/build-win32-tests" -DTARVEK_TESTS=ON >/dev/null
+cmake --build "$root/build-win32-tests" -j2
+linux_cfg=$root/build/bin/tarvek-cfg
+if [ ! -x "$linux_cfg" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target tarvek-cfg
+fi
+stage_time build
+
+# --- qemu-i386, binfmt_misc and the i386 root ------------------------------
+stage "setup: qemu-i386 and the i386 root in $cache"
+mkdir -p "$cache" || { i386_say "cannot make the cache folder $cache"; exit 1; }
+binfmt_ready || exit 1
+qemu=$(qemu_ready) || exit 1
+binfmt_register "$qemu" || exit 1
+root_ready "$i386_root" || exit 1
+root_bind /proc "$i386_root/proc"
+root_bind /dev "$i386_root/dev"
+root_bind /dev/shm "$i386_root/dev/shm"
+root_bind /tmp/.X11-unix "$i386_root/tmp/.X11-unix"
+root_bind "$root" "$i386_root$root"
+stage_time setup
+
+rm -rf "$out"
+mkdir -p "$out"
+start_display || exit 1
+
+stage "32-bit Wine prefix"
+export WINEPREFIX=$root/build-win32/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+# One server for the whole stage: under emulation each start of one costs seconds.
+mkdir -p "$WINEPREFIX"
+"$wine" --start-server
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
+wine_unmanaged
+stage_time prefix
+
+# --- Stage 1: unit tests ---------------------------------------------------
+stage "stage 1: unit tests built for 32-bit Windows, under 32-bit Wine"
+shopt -s nullglob
+test_exes=("$root"/build-win32-tests/bin/*_tests.exe)
+((${#test_exes[@]})) || fail "no test programs in build-win32-tests/bin"
+test_timeout=${TARVEK_WIN32_TEST_SECONDS:-300}
+wine_unit_tests "${test_exes[@]}"
+test_timeout=
+stage_time "stage 1"
+
+# --- Stage 2: tarvek-cfg.exe against the Linux tarvek-cfg -------------------
+stage "stage 2: tarvek-cfg.exe check and normalize on every fixture"
+cfg=$root/build-win32/bin/tarvek-cfg.exe
+fixtures=("$root"/tests/fixtures/*.cfg "$root"/tests/fixtures/cfg/*.cfg
+          "$root"/examples/demo-game/data/handling.cfg)
+for fixture in "${fixtures[@]}"; do
+  name=${fixture#"$root"/}
+  base=$out/cfg-$(basename "$fixture" .cfg)
+  linux_code=0 win_code=0
+  "$linux_cfg" check "$fixture" >"$base.linux-check" 2>&1 || linux_code=$?
+  "$wine" "$cfg" check "$fixture" >"$base.win-check" 2>&1 || win_code=$?
+  if [ "$linux_code" = "$win_code" ] && cmp -s "$base.linux-check" <(tr -d '\r' <"$base.win-check"); then
+    pass "check $name: exit code $win_code and the report as on Linux"
+  else
+    fail "check $name: exit code $win_code (Linux $linux_code), report $base.win-check (Linux $base.linux-check)"
+  fi
+  linux_code=0 win_code=0
+  "$linux_cfg" normalize "$fixture" "$base.linux-out" >/dev/null 2>&1 || linux_code=$?
+  "$wine" "$cfg" normalize "$fixture" "$base.win-out" >/dev/null 2>&1 || win_code=$?
+  if [ "$linux_code" != "$win_code" ]; then
+    fail "normalize $name: exit code $win_code, Linux $linux_code"
+  elif [ -f "$base.linux-out" ] || [ -f "$base.win-out" ]; then
+    cmp -s "$base.linux-out" "$base.win-out" &&
+      pass "normalize $name: exit code $win_code and the same bytes as on Linux" ||
+      fail "normalize $name: $base.win-out differs from the Linux $base.linux-out"
+  else
+    pass "normalize $name: exit code $win_code and no output, as on Linux"
+  fi
+done
+stage_time "stage 2"
+
+# --- Stage 3: the editor ---------------------------------------------------
+stage "stage 3: tarvek.exe under 32-bit Wine and Xvfb"
+editor=$root/build-win32/bin/tarvek.exe
+if [ -f "$editor" ]; then
+  # Emulated Wine starts a window in 2 to 6 s: windows and exits get 60 s.
+  wine_waits 60
+  scenario_first_start "$editor"
+  scenario_edit "$editor"
+  scenario_saved_file "$cfg"
+else
+  echo "SKIP: stage 3: build-win32/bin/tarvek.exe not built (TARVEK_EDITOR off?)"
+fi
+stage_time "stage 3"
+
+echo "windows32: $((SECONDS - started)) s"
+summary
