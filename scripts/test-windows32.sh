@@ -74,13 +74,16 @@ trap 'echo "windows32: interrupted"; exit 130' INT TERM
 stage "build: win32 (product) and its unit tests for 32-bit Windows"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j2
+# The unit tests: the product's configuration with its tests, in a folder of
+# their own so the product stays as it ships. When they don't build, the
+# programs are still run.
 cmake --preset win32 -B "$root/build-win32-tests" -DTARVEK_TESTS=ON >/dev/null
-cmake --build "$root/build-win32-tests" -j2
+tests_built=1
+cmake --build "$root/build-win32-tests" -j2 || { fail "the unit tests for 32-bit Windows do not build"; tests_built=; }
+# The Linux tarvek-cfg that tarvek-cfg.exe is compared with, up to date.
 linux_cfg=$root/build/bin/tarvek-cfg
-if [ ! -x "$linux_cfg" ]; then
-  cmake --preset default >/dev/null
-  cmake --build --preset default --target tarvek-cfg
-fi
+[ -f "$root/build/build.ninja" ] || cmake --preset default >/dev/null
+cmake --build --preset default --target tarvek-cfg
 stage_time build
 
 # --- qemu-i386, binfmt_misc and the i386 root ------------------------------
@@ -118,10 +121,15 @@ stage_time prefix
 stage "stage 1: unit tests built for 32-bit Windows, under 32-bit Wine"
 shopt -s nullglob
 test_exes=("$root"/build-win32-tests/bin/*_tests.exe)
-((${#test_exes[@]})) || fail "no test programs in build-win32-tests/bin"
-test_timeout=${TARVEK_WIN32_TEST_SECONDS:-300}
-wine_unit_tests "${test_exes[@]}"
-test_timeout=
+if [ -z "$tests_built" ]; then
+  echo "SKIP: stage 1: the unit tests did not build (above)"
+elif ((${#test_exes[@]} == 0)); then
+  fail "no test programs in build-win32-tests/bin"
+else
+  test_timeout=${TARVEK_WIN32_TEST_SECONDS:-300}
+  wine_unit_tests "${test_exes[@]}"
+  test_timeout=
+fi
 stage_time "stage 1"
 
 # --- Stage 2: tarvek-cfg.exe against the Linux tarvek-cfg -------------------
