@@ -1,5 +1,6 @@
 #include "editor_dialog.h"
 
+#include "file_warnings.h"
 #include "game_directory.h"
 #include "handling_save.h"
 #include "record_view.h"
@@ -76,7 +77,8 @@ void toggleBoat() {
 
 void save() {
     commitRecord();
-    writeHandlingFile(session().handlingSet, session().HandlingPath, dialog());
+    if (!confirmSave(dialog())) return;  // No: nothing written, the edits stay
+    if (writeHandlingFile(session().handlingSet, session().HandlingPath, dialog())) noteSaved();
 }
 
 void setDirectory() {
@@ -88,7 +90,11 @@ void setDirectory() {
 void onInitDialog(HWND window) {
     editorView() = EditorView{};
     editorView().dialog = window;
-    if (prepareHandlingFiles(window)) setUpControls();
+    if (!prepareHandlingFiles(window)) return;
+    setUpControls();
+    // Said once the window is on screen: the modal loop delivers it after
+    // the dialog manager has shown the window.
+    if (!startupWarningText(session()).empty()) PostMessageA(window, kShowStartupWarning, 0, 0);
 }
 
 void onCommand(WORD id, WORD notification) {
@@ -129,6 +135,7 @@ INT_PTR CALLBACK editorDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_INITDIALOG: onInitDialog(window); break;
     case WM_COMMAND: onCommand(LOWORD(wParam), HIWORD(wParam)); break;
     case WM_CLOSE: EndDialog(window, 0); break;
+    case kShowStartupWarning: showStartupWarning(window); break;
     default: break;
     }
     return FALSE;

@@ -10,21 +10,18 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONINFORMATION;
 
 }  // namespace
 
-void writeHandlingFile(const HandlingSet& set, const char* path, HWND owner) {
+bool writeHandlingFile(const HandlingSet& set, const char* path, HWND owner) {
     const SaveResult result = saveHandlingFile(hostFilePath(path), set);
-    switch (result.status) {
-    case SaveStatus::Saved:
-        MessageBoxA(owner, "Saved handling.cfg", "Info", MB_OK);
-        return;
-    case SaveStatus::CannotOpen:
-        MessageBoxA(owner, "Unable to open handling file for writing", "Error", kErrorBox);
-        return;
-    case SaveStatus::WriteFailed:
-    case SaveStatus::ReplaceFailed:
-    case SaveStatus::RestoreFailed:
-    case SaveStatus::AlreadyExists:
-        break;
+    if (result.ok()) {
+        std::string text = "Saved handling.cfg";
+        if (!result.warning.empty()) text += "\n\n" + result.warning;
+        MessageBoxA(owner, text.c_str(), "Info", MB_OK);
+        return true;
     }
-    const std::string text = "Unable to save handling.cfg.\n\n" + result.describe();
+    // The first line is the box's fixed text; the path and the reason below it.
+    const char* first = result.status == SaveStatus::CannotOpen ? "Unable to open handling file for writing"
+                                                                 : "Unable to save handling.cfg";
+    const std::string text = std::string(first) + "\n\n" + hostFilePath(path) + "\n" + result.describe();
     MessageBoxA(owner, text.c_str(), "Error", kErrorBox);
+    return false;
 }

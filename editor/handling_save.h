@@ -6,7 +6,9 @@
 
 // Saves every record of `set` to `path` (Windows form) and reports the
 // outcome in a message box owned by `owner`: "Unable to open handling file
-// for writing" when the file can't be opened for writing, an "Error" box
-// that says why when writing or replacing fails (the old file is then as it
-// was), and "Saved handling.cfg" once the new file is in place.
-void writeHandlingFile(const HandlingSet& set, const char* path, HWND owner);
+// for writing" when the file can't be opened for writing, "Unable to save
+// handling.cfg" when writing or replacing fails (the old file is then as it
+// was), each followed by a blank line, the full path and what failed and
+// why; and "Saved handling.cfg" once the new file is in place, followed by
+// the save's caveat when it has one. True when saved.
+bool writeHandlingFile(const HandlingSet& set, const char* path, HWND owner);

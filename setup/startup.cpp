@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "game_directory.h"
 #include "reader.h"
 
@@ -30,6 +33,29 @@ bool obtainGameDirectory(Session& current) {
     return chooseGameDirectory(current.GameDirectory) && deriveHandlingPaths(current);
 }
 
+bool pathExists(const char* windowsPath) {
+    std::error_code ignored;
+    return std::filesystem::exists(hostFilePath(windowsPath), ignored);
+}
+
+bool isRegularFile(const char* windowsPath) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(hostFilePath(windowsPath), ignored);
+}
+
+// Copies the handling file to the backup when there is none yet, and says
+// why not when a handling file to copy was there and no backup was made.
+void makeBackup(Session& current) {
+    const bool backupExisted = pathExists(current.BackupPath);
+    // Fails when a backup exists, so the backup keeps the file as it was on
+    // the first start on this directory.
+    if (CopyFileA(current.HandlingPath, current.BackupPath, TRUE)) return;
+    const DWORD error = GetLastError();
+    if (backupExisted || error == static_cast<DWORD>(ERROR_FILE_EXISTS) || !isRegularFile(current.HandlingPath))
+        return;
+    current.backupFailure = describeSystemError(error);
+}
+
 void refuseToRun(HWND window) {
     MessageBoxA(window, "Can't run without Corvale directory", "Error",
                 MB_OK | MB_ICONINFORMATION);
@@ -50,11 +76,24 @@ bool prepareHandlingFiles(HWND window) {
         refuseToRun(window);
         return false;
     }
-    // Fails when a backup exists, so the backup keeps the file as it was on
-    // the first start on this directory. Always before the read. A missing
-    // handling file or a failed copy is passed over in silence.
-    CopyFileA(current.HandlingPath, current.BackupPath, TRUE);
+    current.handlingFileExisted = pathExists(current.HandlingPath);
+    makeBackup(current);  // always before the read
     // An unreadable file leaves the set empty; the window then shows no vehicle.
-    readHandlingFile(hostFilePath(current.HandlingPath), current.handlingSet);
+    current.load = loadHandlingFile(hostFilePath(current.HandlingPath), current.handlingSet);
     return true;
+}
+
+std::string describeSystemError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: return "the file was not found";
+    case ERROR_PATH_NOT_FOUND: return "the folder was not found";
+    case ERROR_ACCESS_DENIED: return "access was denied";
+    case ERROR_WRITE_PROTECT: return "the disk is write-protected";
+    case ERROR_WRITE_FAULT: return "writing failed";
+    case ERROR_READ_FAULT: return "reading failed";
+    case ERROR_SHARING_VIOLATION: return "another program has the file open";
+    case ERROR_FILE_EXISTS: return "a file of that name exists";
+    case ERROR_DISK_FULL: return "the disk is full";
+    default: return "system error " + std::to_string(error);
+    }
 }

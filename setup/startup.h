@@ -8,8 +8,11 @@
 // session().handlingSet and saves to session().HandlingPath.
 #pragma once
 
+#include <string>
+
 #include "handling_records.h"
 #include "join_path.h"
+#include "load_account.h"
 #include "windows_api.h"
 
 // Everything start-up derives, alive until the program ends. Paths are in
@@ -22,6 +25,16 @@ struct Session {
     // copy at start-up.
     char BackupPath[kPathBufferSize] = {};
     HandlingSet handlingSet;
+
+    // How the start-up read of the handling file went, what it left out and
+    // what the file was. A good Save makes it "read whole, nothing left out,
+    // the file as saved".
+    HandlingLoad load;
+    // Something stood at HandlingPath at start-up, read or not.
+    bool handlingFileExisted = false;
+    // Why the one-time backup could not be made on this start; "" when it
+    // was made, already existed, or there was no handling file to copy.
+    std::string backupFailure;
 };
 
 // The program's one session.
@@ -34,9 +47,15 @@ Session& session();
 // remembered), the backup was copied from the handling file when none
 // existed, and the handling file was read into the set, which stays empty
 // when the file cannot be read. A remembered directory too long for the
-// derived paths counts as not remembered.
+// derived paths counts as not remembered. Nothing is shown: `load`,
+// `handlingFileExisted` and `backupFailure` say what the editor tells once
+// its window is on screen.
 //
 // False: no directory was remembered and none was chosen. The message "Can't
 // run without Corvale directory" has been shown, the dialog has been ended
 // with result 1, and no file has been touched.
 bool prepareHandlingFiles(HWND window);
+
+// Words for a system error code of a failed file operation ("no permission",
+// "the disk is full", ...), the same on every system.
+std::string describeSystemError(DWORD error);

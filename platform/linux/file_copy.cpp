@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -40,15 +41,52 @@ bool readSource(const std::string& path, std::string& bytes, mode_t& mode) {
     return ok;
 }
 
+// The calling thread's last error (there is one thread).
+DWORD lastError = 0;
+
+BOOL failWith(LONG error) {
+    lastError = static_cast<DWORD>(error);
+    return FALSE;
+}
+
+// The Windows error code of a failed read of the source.
+LONG readError(int error) {
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    default: return ERROR_READ_FAULT;
+    }
+}
+
+// The Windows error code of a failed save of the copy. The save gives the
+// system's words; they are compared with the words of the errors that have
+// their own Windows code.
+LONG saveError(const SaveResult& result) {
+    const auto is = [&](int error) { return result.reason == std::strerror(error); };
+    if (result.status == SaveStatus::AlreadyExists) return ERROR_FILE_EXISTS;
+    if (is(ENOENT) || is(ENOTDIR)) return ERROR_PATH_NOT_FOUND;
+    if (is(ENOSPC) || is(EDQUOT)) return ERROR_DISK_FULL;
+    if (is(EROFS)) return ERROR_WRITE_PROTECT;
+    if (result.status == SaveStatus::CannotOpen) return ERROR_ACCESS_DENIED;
+    return ERROR_WRITE_FAULT;
+}
+
 }  // namespace
 
 BOOL CopyFileA(LPCSTR existingFile, LPCSTR newFile, BOOL failIfExists) {
-    if (!existingFile || !newFile) return FALSE;
+    if (!existingFile || !newFile) return failWith(ERROR_INVALID_PARAMETER);
     std::string bytes;
     mode_t mode = 0;
-    if (!readSource(hostFilePath(existingFile), bytes, mode)) return FALSE;
+    errno = 0;
+    if (!readSource(hostFilePath(existingFile), bytes, mode)) return failWith(readError(errno));
     SaveOptions options;
     options.replace = !failIfExists;
     options.mode = static_cast<int>(mode);
-    return saveFileSafely(hostFilePath(newFile), bytes, options).ok() ? TRUE : FALSE;
+    const SaveResult result = saveFileSafely(hostFilePath(newFile), bytes, options);
+    return result.ok() ? TRUE : failWith(saveError(result));
 }
+
+DWORD GetLastError() { return lastError; }

@@ -1,5 +1,5 @@
 // message_box.cpp - MessageBoxA: a modal window with a text, an optional
-// information icon and one OK button.
+// information or warning icon, and OK or Yes and No buttons.
 //
 // Built by hand rather than with fl_message, which picks its own icon, title
 // and keys. The box runs its own loop, so it works before its owner is on
@@ -9,8 +9,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "layer.h"
@@ -23,19 +25,33 @@ namespace tarvek::layer {
 namespace {
 
 constexpr UINT kIconMask = 0x000000F0;
+constexpr UINT kButtonsMask = 0x0000000F;
+constexpr UINT kDefaultButtonMask = 0x00000F00;
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kMaxTextWidth = 420;
 constexpr int kMinWindowWidth = 200;
+constexpr int kButtonGap = 6;
 
-bool answersBox(int key) {
-    return key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape;
+struct ButtonSpec {
+    const char* label;
+    int result;
+};
+constexpr ButtonSpec kOkButtons[] = {{"OK", IDOK}};
+constexpr ButtonSpec kYesNoButtons[] = {{"&Yes", IDYES}, {"&No", IDNO}};
+
+MessageBoxWindow& boxOf(Fl_Widget* widget) {
+    Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+    return *static_cast<MessageBoxWindow*>(window);
 }
 
-// The OK button and the close box.
-void answerBox(Fl_Widget* widget, void*) {
-    Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
-    static_cast<MessageBoxWindow*>(window)->answer();
+void answerWithButton(Fl_Widget* button, void* result) {
+    boxOf(button).answer(static_cast<int>(reinterpret_cast<std::intptr_t>(result)));
+}
+
+// The close box: what Escape answers.
+void answerWithCloseBox(Fl_Widget* window, void*) {
+    boxOf(window).cancel();
 }
 
 // The information icon: a blue disc with a white "i".
@@ -47,28 +63,101 @@ void addInformationIcon(int x, int y) {
     icon->labelsize(scaled(24));
 }
 
+// The warning icon: a yellow triangle with a black "!".
+class WarningIcon : public Fl_Box {
+public:
+    WarningIcon(int x, int y, int size) : Fl_Box(x, y, size, size, "!") {}
+    void draw() override {
+        fl_color(fl_rgb_color(250, 200, 0));
+        fl_polygon(x() + w() / 2, y(), x() + w(), y() + h() - 1, x(), y() + h() - 1);
+        fl_color(FL_BLACK);
+        fl_font(FL_HELVETICA_BOLD, h() * 2 / 3);
+        fl_draw("!", x(), y() + h() / 4, w(), h() * 3 / 4, FL_ALIGN_CENTER);
+    }
+};
+
+void addIcon(UINT icon, int x, int y) {
+    if (icon == MB_ICONINFORMATION) addInformationIcon(x, y);
+    if (icon == MB_ICONWARNING) new WarningIcon(x, y, scaled(kIconSize));
+}
+
+// The buttons of `type`, centred in a row at `y`; returns the default one.
+Fl_Button* addButtons(UINT type, int windowW, int y) {
+    const bool yesNo = (type & kButtonsMask) == MB_YESNO;
+    const ButtonSpec* specs = yesNo ? kYesNoButtons : kOkButtons;
+    const int count = yesNo ? 2 : 1;
+    const int buttonW = scaled(kButtonWidth), buttonH = scaled(kButtonHeight), gap = scaled(kButtonGap);
+    int x = (windowW - (count * buttonW + (count - 1) * gap)) / 2;
+    const int defaultIndex = yesNo && (type & kDefaultButtonMask) == MB_DEFBUTTON2 ? 1 : 0;
+    Fl_Button* defaultButton = nullptr;
+    for (int i = 0; i < count; ++i, x += buttonW + gap) {
+        auto* button = new Fl_Button(x, y, buttonW, buttonH, specs[i].label);
+        useDialogFont(*button);
+        button->callback(answerWithButton, reinterpret_cast<void*>(static_cast<std::intptr_t>(specs[i].result)));
+        if (i == defaultIndex) defaultButton = button;
+    }
+    return defaultButton;
+}
+
+// The button that has the keyboard focus, or else the default one.
+Fl_Widget* activeButton(MessageBoxWindow& window) {
+    Fl_Widget* focus = Fl::focus();
+    if (focus && focus->window() == &window && dynamic_cast<Fl_Button*>(focus)) return focus;
+    return window.defaultButton();
+}
+
+// The button whose answer is `result`, or null.
+Fl_Widget* buttonAnswering(MessageBoxWindow& window, int result) {
+    for (int i = 0; i < window.children(); ++i) {
+        auto* button = dynamic_cast<Fl_Button*>(window.child(i));
+        if (button && reinterpret_cast<std::intptr_t>(button->user_data()) == result) return button;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int MessageBoxWindow::handle(int event) {
-    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && answersBox(Fl::event_key())) {
-        answer();
+    if (event == FL_SHOW) {
+        const int shown = Fl_Double_Window::handle(event);
+        if (defaultButton_) defaultButton_->take_focus();
+        return shown;
+    }
+    if (event != FL_KEYBOARD && event != FL_SHORTCUT) return Fl_Double_Window::handle(event);
+    const int key = Fl::event_key();
+    if (key == FL_Enter || key == FL_KP_Enter || key == ' ') {
+        if (Fl_Widget* button = activeButton(*this)) button->do_callback();
+        return 1;
+    }
+    if (key == FL_Escape) {
+        cancel();
+        return 1;
+    }
+    // The underlined letters of Yes and No.
+    const int letter = key == 'y' ? IDYES : key == 'n' ? IDNO : 0;
+    if (Fl_Widget* button = letter ? buttonAnswering(*this, letter) : nullptr) {
+        button->do_callback();
         return 1;
     }
     return Fl_Double_Window::handle(event);
 }
 
-void MessageBoxWindow::answer() {
+void MessageBoxWindow::answer(int result) {
     answered_ = true;
+    result_ = result;
     hide();
 }
 
 std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const char* caption,
                                                         UINT type) {
     const std::string textUtf8 = utf8FromCp1252(text ? text : "");
-    const bool hasIcon = (type & kIconMask) == MB_ICONINFORMATION;
+    const UINT icon = type & kIconMask;
+    const bool hasIcon = icon == MB_ICONINFORMATION || icon == MB_ICONWARNING;
+    const bool yesNo = (type & kButtonsMask) == MB_YESNO;
 
     const int margin = scaled(kMargin), iconSize = hasIcon ? scaled(kIconSize) : 0;
-    const int buttonW = scaled(kButtonWidth), buttonH = scaled(kButtonHeight);
+    const int buttonsW = scaled(kButtonWidth) * (yesNo ? 2 : 1) + (yesNo ? scaled(kButtonGap) : 0);
+    const int buttonH = scaled(kButtonHeight);
     const int minWindowW = scaled(kMinWindowWidth);
     auto window = std::make_unique<MessageBoxWindow>(minWindowW, minWindowW);
     window->copy_label(utf8FromCp1252(caption ? caption : "Error").c_str());
@@ -78,17 +167,19 @@ std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const 
     message->measure(scaled(kMaxTextWidth), textW, textH);
     const int textX = margin + (hasIcon ? iconSize + margin : 0);
     const int bodyH = std::max(textH, iconSize);
-    const int windowW = std::max({textX + textW + margin, minWindowW, buttonW + 2 * margin});
+    const int windowW = std::max({textX + textW + margin, minWindowW, buttonsW + 2 * margin});
     const int windowH = margin + bodyH + margin + buttonH + margin;
 
     window->size(windowW, windowH);
     message->resize(textX, margin + (bodyH - textH) / 2, textW, textH);
-    if (hasIcon) addInformationIcon(margin, margin);
-    auto* ok = new Fl_Button((windowW - buttonW) / 2, windowH - margin - buttonH, buttonW, buttonH, "OK");
-    useDialogFont(*ok);
-    ok->callback(answerBox);
+    if (hasIcon) addIcon(icon, margin, margin);
+    Fl_Button* defaultButton = addButtons(type, windowW, windowH - margin - buttonH);
     window->end();
-    window->callback(answerBox);
+    // Escape and the close box: OK in an OK box; a Yes/No box has no
+    // Cancel button, and Wine answers IDCANCEL there.
+    window->setCancelAnswer(yesNo ? IDCANCEL : IDOK);
+    window->callback(answerWithCloseBox);
+    window->setDefaultButton(defaultButton);
     window->size_range(windowW, windowH, windowW, windowH);
     window->set_modal();
     return window;
@@ -107,5 +198,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     auto window = tarvek::layer::buildMessageBoxWindow(text, caption, type);
     const bool shownAndAnswered =
         tarvek::layer::runModalWindow(*window, owner, [&] { return window->answered(); });
-    return shownAndAnswered ? IDOK : 0;
+    if (!shownAndAnswered) return 0;
+    return window->answered() ? window->result() : IDCANCEL;
 }

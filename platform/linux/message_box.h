@@ -9,24 +9,39 @@
 
 namespace tarvek::layer {
 
-// A message box window. Enter, Space, Escape, its OK button and its close
-// box answer it: it then hides and answered() turns true.
+// A message box window: OK alone, or Yes and No (MB_YESNO). Its buttons,
+// Enter and Space (the focused button, at first the default one), Y and N
+// in a Yes/No box, Escape and the close box answer it: it then hides,
+// answered() turns true and result() is the answer (IDOK, IDYES, IDNO, or
+// IDCANCEL for Escape and the close box of a Yes/No box, as Wine answers).
 class MessageBoxWindow : public Fl_Double_Window {
 public:
     MessageBoxWindow(int w, int h) : Fl_Double_Window(w, h) {}
     int handle(int event) override;
-    void answer();
+    void answer(int result);
     bool answered() const { return answered_; }
+    int result() const { return result_; }
+    // What Escape and the close box answer.
+    void setCancelAnswer(int result) { cancelAnswer_ = result; }
+    void cancel() { answer(cancelAnswer_); }
+    // The button Enter and Space press until another one has the focus; it
+    // takes the focus when the window is shown.
+    void setDefaultButton(Fl_Widget* button) { defaultButton_ = button; }
+    Fl_Widget* defaultButton() const { return defaultButton_; }
 
 private:
+    Fl_Widget* defaultButton_ = nullptr;
     bool answered_ = false;
+    int result_ = 0;
+    int cancelAnswer_ = IDOK;
 };
 
 // The message box window, built but not shown: the caption as its title
-// (null gives "Error", as on Windows), the text, the information icon when
-// the icon bits of `type` are MB_ICONINFORMATION and none otherwise, and one
-// OK button. Texts are Windows-1252 and shown as UTF-8. Needs the display
-// open, since the text is measured to size the window.
+// (null gives "Error", as on Windows), the text, the icon of `type`'s icon
+// bits (information "i" or warning "!"; none for the others), and its
+// buttons: OK, or Yes and No for MB_YESNO, the second the default with
+// MB_DEFBUTTON2. Texts are Windows-1252 and shown as UTF-8. Needs the
+// display open, since the text is measured to size the window.
 std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const char* caption,
                                                         UINT type);
 

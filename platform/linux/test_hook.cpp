@@ -11,7 +11,14 @@ struct TestHookState {
     bool installed = false;
     TestHookRecord record;
     std::deque<FolderAnswer> folderAnswers;
+    std::deque<int> messageBoxAnswers;
 };
+
+// The button Enter presses in a box of `type`.
+int defaultAnswer(UINT type) {
+    if ((type & 0xF) != MB_YESNO) return IDOK;
+    return (type & 0xF00) == MB_DEFBUTTON2 ? IDNO : IDYES;
+}
 
 TestHookState& hookState() {
     static TestHookState state;
@@ -35,18 +42,28 @@ bool testHookInstalled() { return hookState().installed; }
 void resetTestHook() {
     hookState().record = {};
     hookState().folderAnswers.clear();
+    hookState().messageBoxAnswers.clear();
 }
 
 void scriptFolderAnswer(FolderAnswer answer) {
     hookState().folderAnswers.push_back(std::move(answer));
 }
 
+void scriptMessageBoxAnswer(int answer) { hookState().messageBoxAnswers.push_back(answer); }
+
+std::size_t unusedMessageBoxAnswers() { return hookState().messageBoxAnswers.size(); }
+
 const TestHookRecord& testHookRecord() { return hookState().record; }
 
 bool testHookAnswerMessageBox(const ShownMessageBox& shown, int& answer) {
     if (!hookState().installed) return false;
-    hookState().record.messageBoxes.push_back(shown);
-    answer = IDOK;  // the box's only button
+    TestHookState& state = hookState();
+    state.record.messageBoxes.push_back(shown);
+    answer = defaultAnswer(shown.type);
+    if (!state.messageBoxAnswers.empty()) {
+        answer = state.messageBoxAnswers.front();
+        state.messageBoxAnswers.pop_front();
+    }
     return true;
 }
 

@@ -4,11 +4,14 @@
 // Not part of the Win32 subset: tests include this header, and the layer
 // uses the two answer functions at its end. While the hook is installed,
 // MessageBoxA and SHBrowseForFolderA open no window; they record their
-// arguments and answer at once (a message box with IDOK, the browser with
-// the next scripted answer, or a cancel when none is left). Without the
-// hook they show real FLTK windows.
+// arguments and answer at once: a message box with the next scripted answer,
+// or else with its default button (IDOK; for a Yes/No box IDYES, or IDNO
+// with MB_DEFBUTTON2, as Enter would), the browser with the next scripted
+// answer, or a cancel when none is left. Without the hook they show real
+// FLTK windows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +68,13 @@ void resetTestHook();
 
 // Queues the answer of the next folder browser call not yet answered.
 void scriptFolderAnswer(FolderAnswer answer);
+
+// Queues the answer (IDOK, IDYES, IDNO, ...) of the next message box not yet
+// answered.
+void scriptMessageBoxAnswer(int answer);
+
+// Message box answers queued and not yet used.
+std::size_t unusedMessageBoxAnswers();
 
 const TestHookRecord& testHookRecord();
 

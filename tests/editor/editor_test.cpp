@@ -469,7 +469,7 @@ TEST_F(EditorTest, DuplicateIdentifiersShowTheFirstRecordAndSaveTheSecondAsRead)
 }
 
 TEST_F(EditorTest, WithoutVehiclesTheControlsKeepTheirTemplateStateAndSaveStillWrites) {
-    open("; no vehicles here\r\n");
+    open(";\r\n;the end\r\n");  // comments Save writes itself: nothing to ask about
     EXPECT_EQ(entries(IDC_VEHICLE_LIST).size(), 0u);
     EXPECT_EQ(editorView().CurrentRecord, nullptr);
     EXPECT_EQ(text(IDC_EXTRA_PANEL), "Static");
@@ -512,11 +512,12 @@ TEST_F(EditorTest, SaveFailuresShowOnlyTheErrorBoxAndLeaveTheFileAsItWas) {
         const char* name;
         void (*breakIt)(const fs::path& data);
         void (*mendIt)(const fs::path& data);
+        const char* reason;  // the system's words, in the box below the path
     };
     const Case cases[] = {
         {"missing folder",
          [](const fs::path& data) { fs::rename(data, data.string() + ".away"); },
-         [](const fs::path& data) { fs::rename(data.string() + ".away", data); }},
+         [](const fs::path& data) { fs::rename(data.string() + ".away", data); }, "No such file or directory"},
         {"file is a folder",
          [](const fs::path& data) {
              fs::rename(data / "handling.cfg", data / "kept.cfg");
@@ -525,7 +526,8 @@ TEST_F(EditorTest, SaveFailuresShowOnlyTheErrorBoxAndLeaveTheFileAsItWas) {
          [](const fs::path& data) {
              fs::remove(data / "handling.cfg");
              fs::rename(data / "kept.cfg", data / "handling.cfg");
-         }},
+         },
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         resetTestHook();
@@ -534,7 +536,11 @@ TEST_F(EditorTest, SaveFailuresShowOnlyTheErrorBoxAndLeaveTheFileAsItWas) {
         command(IDM_SAVE);
         c.mendIt(data);
         ASSERT_EQ(boxes().size(), 1u) << c.name;
-        EXPECT_EQ(boxes()[0].text, "Unable to open handling file for writing") << c.name;
+        // The fixed first line, a blank line, the full path, then why.
+        const std::string shown = boxes()[0].text;
+        const std::string head = "Unable to open handling file for writing\n\n" + handlingPath().string() + "\n";
+        EXPECT_EQ(shown.substr(0, head.size()), head) << c.name;
+        EXPECT_NE(shown.find(c.reason, head.size()), std::string::npos) << c.name << ": " << shown;
         EXPECT_EQ(boxes()[0].caption, "Error") << c.name;
         EXPECT_EQ(boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION)) << c.name;
         EXPECT_EQ(readBytes(handlingPath()), before) << c.name;

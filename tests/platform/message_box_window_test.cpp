@@ -134,6 +134,61 @@ TEST(MessageBoxWindow, OkButtonAndCloseBoxAnswerIt) {
     auto byCloseBox = buildMessageBoxWindow("text", "Info", MB_OK);
     byCloseBox->do_callback();
     EXPECT_TRUE(byCloseBox->answered());
+    EXPECT_EQ(byCloseBox->result(), IDOK);
+}
+
+bool hasWarningIcon(Fl_Group& window) {
+    for (int i = 0; i < window.children(); ++i) {
+        auto* box = dynamic_cast<Fl_Box*>(window.child(i));
+        if (box && box->label() && std::string(box->label()) == "!") return true;
+    }
+    return false;
+}
+
+TEST(MessageBoxWindow, AYesNoQuestionHasTheWarningIconAndTwoButtons) {
+    REQUIRE_DISPLAY();
+    auto window = buildMessageBoxWindow("Save anyway?", "Warning", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    EXPECT_TRUE(hasWarningIcon(*window));
+    EXPECT_FALSE(hasInformationIcon(*window));
+    EXPECT_EQ(buttonLabels(*window), (std::vector<std::string>{"&Yes", "&No"}));
+    EXPECT_STREQ(window->defaultButton()->label(), "&No");
+    auto plain = buildMessageBoxWindow("Save anyway?", "Warning", MB_YESNO);
+    EXPECT_STREQ(plain->defaultButton()->label(), "&Yes");
+}
+
+struct AnswerCase {
+    const char* name;
+    UINT type;
+    int key;
+    int answer;  // 0: the key does not answer
+};
+
+// As Wine answers a Yes/No box: Y and N, Enter for the default button,
+// Escape with IDCANCEL.
+const AnswerCase kAnswerCases[] = {
+    {"Y", MB_YESNO | MB_DEFBUTTON2, 'y', IDYES},
+    {"N", MB_YESNO, 'n', IDNO},
+    {"Enter, No the default", MB_YESNO | MB_DEFBUTTON2, FL_Enter, IDNO},
+    {"Space, No the default", MB_YESNO | MB_DEFBUTTON2, ' ', IDNO},
+    {"Enter, Yes the default", MB_YESNO, FL_Enter, IDYES},
+    {"Escape", MB_YESNO | MB_DEFBUTTON2, FL_Escape, IDCANCEL},
+    {"a letter that is no button's", MB_YESNO, 'a', 0},
+    {"Y in an OK box", MB_OK, 'y', 0},
+    {"Escape in an OK box", MB_OK, FL_Escape, IDOK},
+};
+
+TEST(MessageBoxWindow, KeysAnswerAYesNoBoxAsWineDoes) {
+    REQUIRE_DISPLAY();
+    for (const AnswerCase& c : kAnswerCases) {
+        SCOPED_TRACE(c.name);
+        auto window = buildMessageBoxWindow("Save anyway?", "Warning", c.type | MB_ICONWARNING);
+        Fl::e_keysym = c.key;
+        window->handle(FL_KEYBOARD);
+        EXPECT_EQ(window->answered(), c.answer != 0);
+        if (c.answer != 0) {
+            EXPECT_EQ(window->result(), c.answer);
+        }
+    }
 }
 
 }  // namespace

@@ -437,7 +437,8 @@ protected:
     }
 
     // The editor's Save tells the user with one message box: the fixed text
-    // of a file that can't be opened for writing, otherwise the reason.
+    // of a file that can't be opened for writing, or of another failure,
+    // with the path and the reason below it.
     std::string saveWithEditor([[maybe_unused]] const SaveFault& fault) {
 #ifdef TARVEK_EDITOR_SAVE
         using namespace tarvek::layer;
@@ -456,11 +457,16 @@ protected:
         std::string caption = run.out.substr(0, run.out.find('\x1F'));
         std::string text = run.out.substr(caption.size() + 1, run.out.size() - caption.size() - 2);
         if (fault.saved) {
+            // A caveat of the save follows the fixed text after a blank line.
             EXPECT_EQ(caption, "Info");
-            EXPECT_EQ(text, "Saved handling.cfg");
+            EXPECT_EQ(text.substr(0, text.find('\n')), "Saved handling.cfg");
+            EXPECT_EQ(text == "Saved handling.cfg", !fault.warned) << text;
         } else if (fault.status == SaveStatus::CannotOpen) {
+            // The fixed first line, a blank line, the path, then why.
             EXPECT_EQ(caption, "Error");
-            EXPECT_EQ(text.rfind("Unable to open handling file for writing", 0), 0u) << text;
+            const std::string head = "Unable to open handling file for writing\n\n" + at_.handling.string() + "\n";
+            EXPECT_EQ(text.substr(0, head.size()), head);
+            EXPECT_GT(text.size(), head.size()) << "the reason is missing";
         } else {
             EXPECT_EQ(caption, "Error");
             EXPECT_NE(text.find(std::strerror(fault.error)), std::string::npos) << text;

@@ -1,0 +1,142 @@
+#include "file_warnings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "file_io.h"
+
+namespace {
+
+constexpr UINT kWarningBox = MB_OK | MB_ICONWARNING;
+// No is the default: Enter, like Escape, saves nothing.
+constexpr UINT kQuestionBox = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+constexpr std::size_t kLinesShown = 8;
+// A refused line can have many failed fields; the box shows the start.
+constexpr std::size_t kEntryShown = 160;
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string handlingPath(const Session& current) { return hostFilePath(current.HandlingPath); }
+
+bool existsNow(const Session& current) {
+    std::error_code ignored;
+    return std::filesystem::exists(handlingPath(current), ignored);
+}
+
+// The file is on disk but what the editor holds is not all of it.
+bool existedButNotReadWhole(const Session& current) {
+    return current.handlingFileExisted && !current.load.read.whole();
+}
+
+std::string unreadText(const Session& current) {
+    const FileRead& read = current.load.read;
+    const std::string path = handlingPath(current);
+    if (read.whole()) return "";
+    if (read.status == ReadStatus::StoppedEarly)
+        return "Tarvek could read only part of the handling file\n" + path + "\n(" + read.describe() +
+               ").\nThe form shows the " + counted(current.handlingSet.records.size(), "vehicle", "vehicles") +
+               " read before the error. Save asks before it replaces the file with them.";
+    std::string text = "Tarvek could not read the handling file\n" + path + "\n(" + read.describe() +
+                       ").\nThe form is empty. ";
+    if (current.handlingFileExisted)
+        return text + "Save asks before it replaces the file on disk with the empty form.";
+    return text + "Save would create a new handling file there.";
+}
+
+std::string backupText(const Session& current) {
+    if (current.backupFailure.empty()) return "";
+    return "The backup copy of the handling file could not be made\n" + hostFilePath(current.BackupPath) + "\n(" +
+           current.backupFailure + ").\nNo copy of the original handling file exists yet.";
+}
+
+std::string shortened(std::string text) {
+    if (text.size() > kEntryShown) text = text.substr(0, kEntryShown) + "...";
+    return text;
+}
+
+std::string accountText(const Session& current) {
+    const LoadAccount& account = current.load.account;
+    if (account.empty()) return "";
+    std::string text = "Tarvek can't read or won't write back " +
+                       counted(account.lineCount(), "line", "lines") + " of handling.cfg:\n";
+    const std::size_t shown = account.entries.size() < kLinesShown ? account.entries.size() : kLinesShown;
+    for (std::size_t i = 0; i < shown; ++i) text += shortened(describeLeftOut(account.entries[i])) + "\n";
+    if (account.entries.size() > shown)
+        text += "(and " + counted(account.entries.size() - shown, "more entry", "more entries") + ")\n";
+    text += "Save will leave them out.";
+    if (current.backupFailure.empty())
+        text += " data\\handling.cfg.original holds the file as it was when Tarvek first opened it.";
+    return text + " tarvek-cfg check lists them all.";
+}
+
+void append(std::string& text, const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += "\n\n";
+    text += part;
+}
+
+bool askYes(HWND owner, const std::string& question) {
+    return MessageBoxA(owner, question.c_str(), "Warning", kQuestionBox) == IDYES;
+}
+
+}  // namespace
+
+std::string startupWarningText(const Session& current) {
+    std::string text;
+    append(text, unreadText(current));
+    append(text, backupText(current));
+    append(text, accountText(current));
+    return text;
+}
+
+void showStartupWarning(HWND owner) {
+    const std::string text = startupWarningText(session());
+    if (!text.empty()) MessageBoxA(owner, text.c_str(), "Warning", kWarningBox);
+}
+
+std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles) {
+    return "Tarvek could not read handling.cfg when it started (" + reason +
+           "). Saving now replaces the file on disk with what the editor shows (" +
+           counted(vehicles, "vehicle", "vehicles") + "). Save anyway?";
+}
+
+std::string leftOutQuestion(std::size_t lines, long firstLine) {
+    return "Save will leave out " + counted(lines, "line", "lines") +
+           " of handling.cfg that Tarvek can't read or won't write back (the first: line " +
+           std::to_string(firstLine) + "). Save anyway?";
+}
+
+std::string changedOnDiskQuestion() {
+    return "handling.cfg was changed by another program since Tarvek read it. Saving replaces those changes. "
+           "Save anyway?";
+}
+
+bool confirmSave(HWND owner) {
+    const Session& current = session();
+    // A file not read whole at start, or one that appeared since: what is
+    // on disk was never in the editor.
+    const bool unread = existedButNotReadWhole(current) || (!current.handlingFileExisted && existsNow(current));
+    if (unread &&
+        !askYes(owner, unreadFileQuestion(current.load.read.describe(), current.handlingSet.records.size())))
+        return false;
+    const LoadAccount& account = current.load.account;
+    if (!account.empty() && !askYes(owner, leftOutQuestion(account.lineCount(), account.entries.front().at.line)))
+        return false;
+    // The first question has said the file on disk gets replaced.
+    if (!unread && current.load.stamp.exists && fileChangedSince(handlingPath(current), current.load.stamp) &&
+        !askYes(owner, changedOnDiskQuestion()))
+        return false;
+    return true;
+}
+
+void noteSaved() {
+    Session& current = session();
+    std::string bytes;
+    HandlingLoad saved;
+    saved.read = readFileContent(handlingPath(current), bytes);
+    saved.stamp = stampOfFile(handlingPath(current), bytes);
+    current.load = std::move(saved);
+    current.handlingFileExisted = true;
+}

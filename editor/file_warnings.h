@@ -1,0 +1,41 @@
+// file_warnings.h - what the editor tells and asks so that nothing of the
+// handling file is lost without a word.
+//
+// At start-up, once the window is on screen, one warning box says what
+// applies: the handling file could not be read, the one-time backup could
+// not be made, or the load leaves lines out that a Save would not write
+// back. Before a Save, Yes/No questions (No the default) ask before a file
+// that was not read whole is replaced, before lines are left out, and
+// before changes another program made since the start are replaced. After a
+// good Save the file is Tarvek's own, so none of them comes back.
+#pragma once
+
+#include <string>
+
+#include "startup.h"
+#include "windows_api.h"
+
+// The dialog's own message, posted at creation when there is something to
+// say: handled once the modal loop runs, so after the window is shown.
+inline constexpr UINT kShowStartupWarning = WM_APP + 1;
+
+// The text of the start-up warning for `current`; "" when there is nothing
+// to say (a clean file, read whole, with its backup in place).
+std::string startupWarningText(const Session& current);
+
+// Shows the start-up warning box (title "Warning", warning icon, OK), owned
+// by `owner`, when there is something to say.
+void showStartupWarning(HWND owner);
+
+// Asks the questions that apply before the session's set replaces the file
+// on disk, in order, each Yes/No with No the default; true when every one
+// was answered Yes (or none applies). Nothing is written here.
+bool confirmSave(HWND owner);
+
+// After a good Save: the file on disk is now what the session holds.
+void noteSaved();
+
+// The question texts, for tests and for the boxes.
+std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles);
+std::string leftOutQuestion(std::size_t lines, long firstLine);
+std::string changedOnDiskQuestion();

@@ -1,0 +1,375 @@
+// What the editor tells at start-up and asks before a Save, so nothing of
+// the handling file is lost without a word: the real dialog procedure on
+// the real template, message boxes answered through the layer's test hook.
+#include "editor_dialog.h"
+#include "file_warnings.h"
+#include "game_directory.h"
+#include "message_loop.h"
+#include "resource.h"
+#include "startup.h"
+#include "test_hook.h"
+
+#include "../platform/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tarvek::layer;
+
+namespace {
+
+// A standard line the reader accepts.
+std::string vehicleLine(const std::string& identifier) {
+    return identifier +
+           " 1500.0 2.0 4.5 1.4 0.0 0.1 -0.2 75 1.1 0.8 0.5 5 160.0 20.0 R P 8.0 0.5 1 32.0 1.2 0.1 0.25 0.5 "
+           "20000 0.3 -0.15 0.5 0.0 4000 1 2\r\n";
+}
+
+const std::string kClean = vehicleLine("CAR") + vehicleLine("VAN");
+// A modder's comment, a refused line (lower-case flags) and a good vehicle.
+const std::string kDamaged = "; my mod v3\r\n" + vehicleLine("CAR") +
+                             "BAD 1500.0 2.0 4.5 1.4 0.0 0.1 -0.2 75 1.1 0.8 0.5 5 160.0 20.0 R P 8.0 0.5 1 32.0 "
+                             "1.2 0.1 0.25 0.5 20000 0.3 -0.15 0.5 0.0 4a00 1 2\r\n";
+
+constexpr UINT kWarningBox = MB_OK | MB_ICONWARNING;
+constexpr UINT kQuestion = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+
+class FileWarningsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (dialog_ != nullptr) DestroyWindow(dialog_);
+        discardPostedMessages();
+    }
+
+    fs::path data() const { return game_.path() / "data"; }
+    fs::path handlingPath() const { return data() / "handling.cfg"; }
+
+    // Remembers the game folder (made by `prepare`, or holding `fileText`
+    // as its handling file) and opens the editor window on it; the
+    // messages posted at creation are then delivered, as the modal loop
+    // would once the window is shown.
+    void open(const std::function<void()>& prepare) {
+        char directory[kPathBufferSize] = {};
+        std::strcpy(directory, (game_.path().string() + "/").c_str());
+        ASSERT_TRUE(storeGameDirectory(kGameDirectoryValueName, directory, kPathBufferSize));
+        fs::create_directories(data());
+        prepare();
+        dialog_ = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, editorDialogProc, 0);
+        ASSERT_NE(dialog_, nullptr);
+        posted_ = deliverPostedMessages();
+    }
+    void open(const std::string& fileText) {
+        open([&] { writeBytes(handlingPath(), fileText); });
+    }
+
+    void save() { SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(IDM_SAVE, 0), 0); }
+    void type(int id, const char* text) { SetDlgItemTextA(dialog_, id, text); }
+    std::string text(int id) const {
+        char buffer[64] = {};
+        GetWindowTextA(GetDlgItem(dialog_, id), buffer, sizeof buffer);
+        return buffer;
+    }
+
+    const std::vector<ShownMessageBox>& boxes() const { return testHookRecord().messageBoxes; }
+    std::vector<std::string> captions() const {
+        std::vector<std::string> shown;
+        for (const ShownMessageBox& box : boxes()) shown.push_back(box.caption + ": " + box.text.substr(0, 30));
+        return shown;
+    }
+
+    ScratchFolder home_;
+    ScratchFolder game_;
+    ScopedEnvironment xdg_{"XDG_CONFIG_HOME", home_.path().string()};
+    ScopedTestHook hook_;
+    HWND dialog_ = nullptr;
+    std::size_t posted_ = 0;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---------------------------------------------------------------------------
+// Start-up: one warning box once the window is shown, or nothing
+// ---------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    std::function<void(const fs::path& data)> prepare;
+    std::vector<std::string> said;  // parts of the box's text; empty: no box
+};
+
+std::vector<StartCase> startCases() {
+    const auto file = [](std::string text) {
+        return [text](const fs::path& data) { writeBytes(data / "handling.cfg", text); };
+    };
+    std::string manyRefused;
+    for (int i = 0; i < 20000; ++i) manyRefused += "BAD" + std::to_string(i) + " 1.0\r\n";
+    return {
+        {"a clean file", file(kClean), {}},
+        {"only comments Save writes itself", file(";\r\n;the end\r\n"), {}},
+        {"a damaged file",
+         file(kDamaged),
+         {"Tarvek can't read or won't write back 2 lines of handling.cfg:\n",
+          "line 1: comment line dropped: Save writes only its own comments ('; my mod v3')\n",
+          "line 3: standard line dropped: nFlags '4a00' is not 1 to 7 upper-case hex digits\n",
+          "Save will leave them out. data\\handling.cfg.original holds the file as it was when Tarvek first opened "
+          "it. tarvek-cfg check lists them all."}},
+        {"NUL bytes and cp1252 text",
+         file(vehicleLine("CAR").substr(0, 40) + std::string("\0tail", 5) + "\r\n;caf\xE9\r\n"),
+         {"2 lines", "a NUL byte ends the line's text", "(';caf\xE9')"}},
+        {"20,000 refused lines: the first 8 and the count",
+         file(manyRefused),
+         {"20000 lines", "line 8: standard line dropped", "(and 19992 more entries)"}},
+        {"no handling file",
+         [](const fs::path&) {},
+         {"Tarvek could not read the handling file\n", "/data/handling.cfg\n(No such file or directory).\n",
+          "The form is empty. Save would create a new handling file there."}},
+        {"a folder where the file should be",
+         [](const fs::path& data) { fs::create_directory(data / "handling.cfg"); },
+         {"/data/handling.cfg\n(is a folder).\n",
+          "Save asks before it replaces the file on disk with the empty form."}},
+    };
+}
+
+TEST_F(FileWarningsTest, StartUpSaysOnceWhatApplies) {
+    for (const StartCase& c : startCases()) {
+        SCOPED_TRACE(c.name);
+        resetTestHook();
+        if (dialog_) DestroyWindow(dialog_);
+        dialog_ = nullptr;
+        fs::remove_all(data());
+        open([&] { c.prepare(data()); });
+        if (c.said.empty()) {
+            EXPECT_EQ(posted_, 0u);
+            EXPECT_TRUE(boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(posted_, 1u);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].owner, dialog_);
+        EXPECT_EQ(boxes()[0].caption, "Warning");
+        EXPECT_EQ(boxes()[0].type, kWarningBox);
+        for (const std::string& part : c.said) EXPECT_TRUE(contains(boxes()[0].text, part)) << boxes()[0].text;
+        EXPECT_EQ(deliverPostedMessages(), 0u) << "said once";
+    }
+}
+
+// The copy is refused by a file size limit below the file's size: the write
+// fails with EFBIG (SIGXFSZ ignored), as on a full disk.
+TEST_F(FileWarningsTest, ABackupThatCanNotBeMadeIsSaid) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    open([&] {
+        writeBytes(handlingPath(), kClean);
+        rlimit small = before;
+        small.rlim_cur = 16;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes()[0].text, "The backup copy of the handling file could not be made\n" + game_.path().string() +
+                                   "/data/handling.cfg.original\n(writing failed).\nNo copy of the original "
+                                   "handling file exists yet.");
+    EXPECT_FALSE(fs::exists(data() / "handling.cfg.original"));
+}
+
+TEST_F(FileWarningsTest, AFilePathOf259CharactersIsShownAndSaved) {
+    // Folders of 50 characters down to a handling file path of 259.
+    fs::path game = game_.path();
+    const std::size_t tail = std::string("/data/handling.cfg").size();
+    while (game.string().size() + tail < 259) {
+        const std::size_t room = 259 - tail - game.string().size() - 1;
+        game /= std::string(room < 50 ? room : 50, 'g');
+    }
+    fs::create_directories(game / "data");
+    const fs::path path = game / "data" / "handling.cfg";
+    ASSERT_EQ(path.string().size(), 259u);
+    writeBytes(path, kDamaged);
+    char directory[kPathBufferSize] = {};
+    std::strcpy(directory, (game.string() + "/").c_str());
+    ASSERT_TRUE(storeGameDirectory(kGameDirectoryValueName, directory, kPathBufferSize));
+    dialog_ = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, editorDialogProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+    deliverPostedMessages();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(contains(boxes()[0].text, "2 lines"));
+
+    scriptMessageBoxAnswer(IDYES);
+    save();
+    ASSERT_EQ(boxes().size(), 3u);
+    EXPECT_EQ(boxes()[2].text, "Saved handling.cfg");
+    EXPECT_EQ(treeOf(game / "data"), (std::set<std::string>{"handling.cfg", "handling.cfg.original"}));
+}
+
+// ---------------------------------------------------------------------------
+// Save: the questions, No writing nothing
+// ---------------------------------------------------------------------------
+
+TEST_F(FileWarningsTest, LeftOutLinesAreAskedAboutOnceAndNoWritesNothing) {
+    open(kDamaged);
+    resetTestHook();
+    type(IDC_MASS, "1234");
+
+    for (int no : {IDNO, IDCANCEL}) {  // the No button, or Escape (as Wine answers it)
+        scriptMessageBoxAnswer(no);
+        save();
+        ASSERT_EQ(boxes().size(), 1u) << no;
+        EXPECT_EQ(boxes()[0].text, leftOutQuestion(2, 1));
+        EXPECT_EQ(boxes()[0].caption, "Warning");
+        EXPECT_EQ(boxes()[0].type, kQuestion);
+        EXPECT_EQ(readBytes(handlingPath()), kDamaged) << "byte for byte";
+        EXPECT_EQ(text(IDC_MASS), "1234") << "the edit stays";
+        resetTestHook();
+    }
+
+    scriptMessageBoxAnswer(IDYES);
+    save();
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
+    EXPECT_TRUE(contains(readBytes(handlingPath()), "CAR            1234.0\t"));
+
+    resetTestHook();
+    save();  // the file is Tarvek's own now: no question
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+}
+
+TEST_F(FileWarningsTest, TheLeftOutQuestionWordsItsCount) {
+    EXPECT_EQ(leftOutQuestion(3, 82),
+              "Save will leave out 3 lines of handling.cfg that Tarvek can't read or won't write back (the first: "
+              "line 82). Save anyway?");
+    EXPECT_EQ(unreadFileQuestion("Permission denied", 1),
+              "Tarvek could not read handling.cfg when it started (Permission denied). Saving now replaces the "
+              "file on disk with what the editor shows (1 vehicle). Save anyway?");
+}
+
+struct UnreadCase {
+    const char* name;
+    std::function<void(const fs::path& file)> makeUnreadable;
+    std::function<void(const fs::path& file)> makeReadable;
+    const char* reason;
+};
+
+// A file that exists but can't be read at start: made readable and writable
+// before Save, which must not replace it without asking.
+TEST_F(FileWarningsTest, AFileUnreadableAtStartIsNeverReplacedWithoutYes) {
+    const std::string other = vehicleLine("KEEPME") + "; the other program's text\r\n";
+    std::vector<UnreadCase> cases = {
+        {"a folder at start",
+         [](const fs::path& file) { fs::create_directory(file); },
+         [&](const fs::path& file) {
+             fs::remove(file);
+             writeBytes(file, other);
+         },
+         "is a folder"},
+    };
+    if (geteuid() != 0)  // root reads any file
+        cases.push_back({"no read permission at start",
+                         [&](const fs::path& file) {
+                             writeBytes(file, other);
+                             fs::permissions(file, fs::perms::none);
+                         },
+                         [](const fs::path& file) { fs::permissions(file, fs::perms(0644)); },
+                         "Permission denied"});
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dialog_) DestroyWindow(dialog_);
+        fs::remove_all(data());
+        open([&] { c.makeUnreadable(handlingPath()); });
+        c.makeReadable(handlingPath());
+        resetTestHook();
+
+        scriptMessageBoxAnswer(IDNO);
+        save();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, unreadFileQuestion(c.reason, 0));
+        EXPECT_EQ(boxes()[0].type, kQuestion);
+        EXPECT_EQ(readBytes(handlingPath()), other) << "byte for byte";
+
+        resetTestHook();
+        save();  // Enter: No is the default
+        EXPECT_EQ(readBytes(handlingPath()), other);
+
+        resetTestHook();
+        scriptMessageBoxAnswer(IDYES);
+        save();
+        ASSERT_EQ(boxes().size(), 2u);
+        EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
+        EXPECT_FALSE(contains(readBytes(handlingPath()), "KEEPME"));
+
+        resetTestHook();
+        save();
+        ASSERT_EQ(boxes().size(), 1u) << "asked once";
+        EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+    }
+}
+
+TEST_F(FileWarningsTest, AFileMissingAtStartIsCreatedWithoutAQuestion) {
+    open([] {});
+    resetTestHook();
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+    EXPECT_TRUE(contains(readBytes(handlingPath()), ";the end\r\n"));
+}
+
+TEST_F(FileWarningsTest, AFileThatAppearsAfterStartIsAskedAbout) {
+    open([] {});
+    writeBytes(handlingPath(), kClean);
+    resetTestHook();
+    save();  // No, the default
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, unreadFileQuestion("No such file or directory", 0));
+    EXPECT_EQ(readBytes(handlingPath()), kClean);
+}
+
+TEST_F(FileWarningsTest, ChangesAnotherProgramMadeAreAskedAbout) {
+    open(kClean);
+    const std::string changed = kClean + vehicleLine("NEWCAR");
+    writeBytes(handlingPath(), changed);
+    resetTestHook();
+
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, changedOnDiskQuestion());
+    EXPECT_EQ(boxes()[0].type, kQuestion);
+    EXPECT_EQ(readBytes(handlingPath()), changed);
+
+    resetTestHook();
+    scriptMessageBoxAnswer(IDYES);
+    save();
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
+    EXPECT_FALSE(contains(readBytes(handlingPath()), "NEWCAR"));
+
+    resetTestHook();
+    save();
+    ASSERT_EQ(boxes().size(), 1u) << "the saved file is the one read now";
+}
+
+TEST_F(FileWarningsTest, ACleanFileSavesWithoutAQuestion) {
+    open(kClean);
+    resetTestHook();
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+    EXPECT_EQ(unusedMessageBoxAnswers(), 0u);
+}
+
+}  // namespace
