@@ -291,7 +291,9 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     if (!file.valid()) {
         int error = errno;
         if (old.exists && folderRefuses(error)) return writeInPlace(target, bytes, result, error);
-        return failure(result, SaveStatus::CannotOpen, Refuser::Folder, error);
+        // A folder that isn't there refuses nothing: the path can't be opened.
+        bool noFolder = error == ENOENT || error == ENOTDIR;
+        return failure(result, SaveStatus::CannotOpen, noFolder ? Refuser::File : Refuser::Folder, error);
     }
     if (old.exists) {
         // Owner and group that can't be given to a new file are kept by

@@ -296,6 +296,7 @@ TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
     for (const RefusedCase& c : cases) {
         SaveResult result = saveFileSafely(dir / c.path, "text");
         EXPECT_EQ(result.status, SaveStatus::CannotOpen) << c.name;
+        EXPECT_EQ(result.refuser, Refuser::File) << c.name;
 #ifndef _WIN32
         EXPECT_EQ(result.reason, c.reason) << c.name;
 #else
@@ -433,11 +434,12 @@ unsigned modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-SaveResult answer(SaveStatus status, std::string reason, bool inPlace) {
+SaveResult answer(SaveStatus status, std::string reason, bool inPlace, Refuser refuser = Refuser::None) {
     SaveResult result;
     result.status = status;
     result.reason = std::move(reason);
     result.inPlace = inPlace;
+    result.refuser = refuser;
     return result;
 }
 
@@ -457,7 +459,8 @@ SaveResult saveInChild(const std::function<void()>& prepare, const std::function
         }
         prepare();
         SaveResult result = save();
-        std::string message = std::to_string(static_cast<int>(result.status)) + (result.inPlace ? "i" : "") + "\n" +
+        std::string message = std::to_string(static_cast<int>(result.status)) + " " +
+                              std::to_string(static_cast<int>(result.refuser)) + (result.inPlace ? "i" : "") + "\n" +
                               result.reason;
         ssize_t written = write(channel[1], message.data(), message.size());
         _exit(written == static_cast<ssize_t>(message.size()) ? 0 : 4);
@@ -474,7 +477,7 @@ SaveResult saveInChild(const std::function<void()>& prepare, const std::function
     std::size_t newline = message.find('\n');
     if (newline == std::string::npos) return answer(SaveStatus::Saved, "no answer from the child", false);
     return answer(static_cast<SaveStatus>(std::atoi(message.c_str())), message.substr(newline + 1),
-                  message.find('i') < newline);
+                  message.find('i') < newline, static_cast<Refuser>(std::atoi(message.c_str() + message.find(' ') + 1)));
 }
 
 TEST(FileIo, readFileBytesRefusesAFolder) {
@@ -548,6 +551,19 @@ TEST(FileIo, saveInAReadOnlyFolderWritesTheFileInPlace) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 
+// A new file in a folder that refuses new files: the folder is named as
+// what refused.
+TEST(FileIo, saveOfANewFileInAReadOnlyFolderSaysTheFolderRefused) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0555));
+    SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.refuser, Refuser::Folder);
+    EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_TRUE(dir.names().empty());
+}
+
 // Neither a new file nor the file itself: the folder's refusal is reported.
 TEST(FileIo, saveInAReadOnlyFolderOfAReadOnlyFileSaysTheFileRefused) {
     TempDir dir;
@@ -557,6 +573,7 @@ TEST(FileIo, saveInAReadOnlyFolderOfAReadOnlyFileSaysTheFileRefused) {
     SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
     fs::permissions(dir.path(), fs::perms(0755));
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.refuser, Refuser::File);
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
 }
 

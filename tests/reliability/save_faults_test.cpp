@@ -229,7 +229,7 @@ const SaveFault kFaults[] = {
     {.name = "ReadOnlyFolderDiskFull", .arrange = makeFolderReadOnly, .fileSizeLimit = halfTheText,
      .inPlace = true, .status = SaveStatus::WriteFailed, .error = EFBIG},
     {.name = "FolderRemovedAfterLoading", .arrange = removeFolder,
-     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::Folder},
+     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::File},
     {.name = "FolderWhereTheFileWas", .arrange = folderInPlaceOfFile,
      .status = SaveStatus::CannotOpen, .error = EISDIR, .refuser = Refuser::File},
     // Links: the target takes the new text and keeps its mode; the link stays.
@@ -240,7 +240,7 @@ const SaveFault kFaults[] = {
     {.name = "DanglingLinkCreatesItsTarget", .arrange = danglingLink,
      .saved = true, .written = "game/mods/handling.cfg", .writtenMode = kNewMode},
     {.name = "DanglingLinkIntoAMissingFolder", .arrange = danglingLinkIntoMissingFolder,
-     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::Folder},
+     .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::File},
     {.name = "LinkToItself", .arrange = linkToItself,
      .status = SaveStatus::CannotOpen, .error = ELOOP, .refuser = Refuser::File},
     // The last save wins: the other program's file is replaced as a whole,
