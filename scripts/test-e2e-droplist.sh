@@ -12,7 +12,11 @@
 #   - a click chooses, also the entry already selected; the wheel scrolls;
 #   - in the closed list each character steps to the next entry starting
 #     with it; the wheel steps through the entries;
-#   - Alt+F4 closes the dialog from the closed list and from the open one.
+#   - Alt+F4 closes the dialog from the closed list and from the open one;
+#   - on a screen of 192 dpi, the editor on the demo game: a vehicle chosen
+#     with the mouse in the open list, then IS_BOAT clicked, leaves the
+#     labels drawn exactly as when the vehicle was chosen by keyboard (no
+#     old text under the new).
 # Usage: scripts/test-e2e-droplist.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +30,10 @@ run_under_xvfb TARVEK_E2E_DROPLIST_UNDER_XVFB "$@"
 
 scratch=$(mktemp -d)
 viewer_pid=
+dpi_server=
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$dpi_server" ] && kill "$dpi_server" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -191,6 +197,58 @@ key F4
 key alt+F4
 if finish; then pass "Alt+F4 closes the dialog while the list is open"; else fail "Alt+F4 closes the dialog while the list is open"; fi
 check "  as WM_CLOSE, the dialog ending with 0" 'grep -qxF close "$out" && grep -qxF "result 0" "$out"'
+
+# --- The window after the list closes, at 192 dpi --------------------------
+# The editor on a scratch copy of the demo game, on a display of its own
+# started with -dpi 192 (and no Xft.dpi, so the dialog stays at scale 1).
+editor=$root/$build/bin/tarvek
+game=$scratch/game
+cp -r examples/demo-game "$game"
+store=$scratch/config/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
+mkdir -p "$store"
+printf '%s\0' "$game" >"$store/CorvaleDir"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 192 -noreset -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+dpi_server=$!
+for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+# Chooses SILTSKIFF by keyboard or by mouse, then clicks IS_BOAT off; the
+# Suspension group's labels go to $1.
+labels_after() {
+  local how=$1 shot=$2 window wx wy
+  XDG_CONFIG_HOME=$scratch/config "$editor" >/dev/null 2>&1 &
+  viewer_pid=$!
+  window=$(wait_window "Tarvek 1.2") || { fail "the editor opens at 192 dpi"; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wx=$X wy=$Y
+  # Without a window manager the keys go to the window under the pointer.
+  xdotool mousemove $((wx + 400)) $((wy + 300))
+  sleep 0.3
+  if [ "$how" = keyboard ]; then
+    key s
+  else
+    xdotool mousemove $((wx + closed_x + 40)) $((wy + closed_y + 10)) click 1
+    sleep 0.3
+    row 14 "$(open_list)"   # SILTSKIFF, the 15th vehicle
+    xdotool click 1
+    sleep 0.3
+  fi
+  import -window root "$scratch/screen.png"
+  convert "$scratch/screen.png" -crop "300x160+$((wx + 250))+$((wy + 20))" +repage "$shot.boat.png"
+  # IS_BOAT: dialog units (441, 312), 46 x 10, below the menu bar.
+  xdotool mousemove $((wx + 667)) $((wy + 532)) click 1
+  sleep 0.3
+  import -window root "$scratch/screen.png"
+  convert "$scratch/screen.png" -crop "300x160+$((wx + 250))+$((wy + 20))" +repage "$shot"
+  finish || true
+}
+row_height=13
+if DISPLAY=:$(head -1 "$scratch/display") labels_after keyboard "$scratch/keys.png" &&
+   DISPLAY=:$(head -1 "$scratch/display") labels_after mouse "$scratch/mouse.png"; then
+  check "the boat's labels were shown before IS_BOAT was clicked" \
+    '[ "$(compare -metric AE "$scratch/keys.png.boat.png" "$scratch/keys.png" null: 2>&1)" != 0 ]'
+  check "after a choice in the open list the labels are drawn as after one by keyboard" \
+    '[ "$(compare -metric AE "$scratch/keys.png" "$scratch/mouse.png" null: 2>&1)" = 0 ]'
+fi
+kill "$dpi_server" 2>/dev/null || true
 
 if ((failures)); then
   echo "--- last viewer output"; cat "$out"; echo "--- viewer errors"; cat "$scratch/viewer.err"
