@@ -42,10 +42,10 @@ const BadInput kBadInputs[] = {
     {"NormalizeMissingFile", "normalize", "absent.cfg", "out.cfg", 2, "No such file or directory"},
     {"NormalizeFolder", "normalize", "a-folder", "out.cfg", 2, "is a folder"},
     {"NormalizeIntoAFolder", "normalize", "vehicle.cfg", "existing-folder", 2, "Is a directory", true},
-    {"NormalizeRandomBytes", "normalize", "random-50MB.bin", "out.cfg", 0, ""},
-    {"NormalizeRandomBytesWithoutCtrlZ", "normalize", "random-50MB-no-ctrl-z.bin", "out.cfg", 0, ""},
-    {"NormalizeOneLongLine", "normalize", "one-10MB-line.cfg", "out.cfg", 0, ""},
-    {"NormalizeNulLines", "normalize", "nul-lines.cfg", "out.cfg", 0, "", false, 2},
+    {"NormalizeRandomBytes", "normalize", "random-50MB.bin", "out.cfg", 1, "were left out"},
+    {"NormalizeRandomBytesWithoutCtrlZ", "normalize", "random-50MB-no-ctrl-z.bin", "out.cfg", 1, "were left out"},
+    {"NormalizeOneLongLine", "normalize", "one-10MB-line.cfg", "out.cfg", 1, "1 line of"},
+    {"NormalizeNulLines", "normalize", "nul-lines.cfg", "out.cfg", 1, "1 line of", false, 2},
     {"NormalizeOneVehicle", "normalize", "vehicle.cfg", "out.cfg", 0, "", false, 1},
 };
 
@@ -90,7 +90,7 @@ TEST_P(BadInputs, ClearMessageNoCrashNothingUnaskedWritten) {
     if (*row.reason == '\0') {
         EXPECT_EQ(run.err, "");
     } else {
-        // One line: the program, the file and the system's reason.
+        // One line: the program, the file and the reason.
         EXPECT_EQ(run.err.rfind("tarvek-cfg: ", 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_NE(run.err.find((row.blamesOutput ? output : input).string()), std::string::npos) << run.err;
@@ -103,9 +103,9 @@ TEST_P(BadInputs, ClearMessageNoCrashNothingUnaskedWritten) {
 
     EXPECT_EQ(differences(inputsBefore, snapshotOf(inputs_.path(), Contents::SizeAndTime)), "");
     TreeSnapshot workExpected = workBefore;
-    if (std::string_view(row.command) == "normalize" && row.exitCode == 0) {
+    if (std::string_view(row.command) == "normalize" && row.exitCode != 2) {
         // What the editor's Save writes: its own normal form, with the
-        // vehicles that survive the input.
+        // vehicles that survive the input (also when lines were left out).
         HandlingSet written;
         ASSERT_TRUE(readHandlingFile(output.string(), written));
         EXPECT_EQ(written.records.size(), static_cast<std::size_t>(row.vehicles));

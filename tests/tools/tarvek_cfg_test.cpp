@@ -120,25 +120,29 @@ const std::vector<CheckCase> kCheckCases = {
      "0 vehicles, 0 extra lines; 6 lines would be dropped, no warnings"},
     {"dropped_boat.cfg",
      1,
-     {"line 2: boat line dropped: Look_L_R_BehindCamHeight is missing"},
-     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+     {"line 1: warning: vehicle 'SILTSKIFF' has the IS_BOAT flag but no boat line",
+      "line 2: boat line dropped: Look_L_R_BehindCamHeight is missing"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, 1 warning"},
     {"dropped_bike.cfg",
      1,
-     {"line 2: bike line dropped: identifier 'THORNBIKEWHEELS' is longer than 14 characters"},
-     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+     {"line 1: warning: vehicle 'THORNBIKE' has the IS_BIKE flag but no bike line",
+      "line 2: bike line dropped: identifier 'THORNBIKEWHEELS' is longer than 14 characters"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, 1 warning"},
     {"dropped_flying.cfg",
      1,
-     {"line 2: flying line dropped: YawStab to SpeedRes.z are missing (15 fields)"},
-     "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+     {"line 1: warning: vehicle 'DRAKEWING' has the IS_HELI or IS_PLANE flag but no flying line",
+      "line 2: flying line dropped: YawStab to SpeedRes.z are missing (15 fields)"},
+     "1 vehicle, 0 extra lines; 1 line would be dropped, 1 warning"},
     {"unowned_extra.cfg",
      0,
      {"line 1: warning: bike line 'ZIPPET' won't be linked: its vehicle's line 2 comes after it; "
       "move it below line 2",
+      "line 2: warning: vehicle 'ZIPPET' has the IS_BIKE flag but no bike line",
       "line 3: warning: flying line 'NOSUCHPLANE' won't be linked: no standard line 'NOSUCHPLANE' "
       "comes before it; move it below its vehicle's line",
       "line 4: warning: boat line 'ESC\\x1BAPE' won't be linked: no standard line 'ESC\\x1BAPE' "
       "comes before it; move it below its vehicle's line"},
-     "1 vehicle, 3 extra lines; nothing would be dropped, 3 warnings"},
+     "1 vehicle, 3 extra lines; nothing would be dropped, 4 warnings"},
     {"duplicate_identifier.cfg",
      1,
      {"line 2: comment line dropped: Save writes only its own comments ('; the same identifier twice more')",
@@ -158,8 +162,9 @@ const std::vector<CheckCase> kCheckCases = {
       "line 1: warning: TransmissionData.fEngineAcceleration 0.05 is outside the documented range 0.1 to 10",
       "line 1: warning: nFrontLights 5 is outside 0 to 3, the values the editor's lists show",
       "line 2: comment line dropped: Save writes only its own comments ('; a boat uses its brake deceleration "
-      "for'...)"},
-     "2 vehicles, 0 extra lines; 1 line would be dropped, 4 warnings"},
+      "for'...)",
+      "line 3: warning: vehicle 'WAVECUTTER' has the IS_BOAT flag but no boat line"},
+     "2 vehicles, 0 extra lines; 1 line would be dropped, 5 warnings"},
     {"long_line.cfg",
      1,
      {"line 2: comment line dropped: Save writes only its own comments ('; "
@@ -172,6 +177,21 @@ const std::vector<CheckCase> kCheckCases = {
      1,
      {"line 2: a Ctrl-Z byte (0x1A) ends the file's text here; the 161 bytes after it are never read"},
      "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
+    {"partial_numbers.cfg",
+     0,
+     {"line 1: warning: fMass '14o0.0' is read only in part, as 14",
+      "line 1: warning: Dimensions.x '3x.000' is read only in part, as 3",
+      "line 1: warning: nPercentSubmerged '75.5' is read only in part, as 75",
+      "line 1: warning: fTractionMultiplier '1,5' is read only in part, as 1",
+      "line 1: warning: fSuspensionAntiDive 'abc' is read only in part, as 0",
+      "line 2: warning: Look_L_R_BehindCamHeight '1e' is read only in part, as 1"},
+     "2 vehicles, 1 extra line; nothing would be dropped, 6 warnings"},
+    {"kind_flags.cfg",
+     0,
+     {"line 1: warning: vehicle 'SKIFF' has the IS_BOAT flag but no boat line",
+      "line 2: warning: vehicle 'RAFT' owns a boat line but lacks the IS_BOAT flag",
+      "line 8: warning: vehicle 'SCOOT' has the IS_BIKE flag but no bike line"},
+     "5 vehicles, 3 extra lines; nothing would be dropped, 3 warnings"},
     {"nul_byte.cfg",
      1,
      {"line 1, character 161: a NUL byte ends the line's text here; the rest of the line is ignored"},
@@ -304,10 +324,32 @@ TEST(TarvekCfgNormalize, NormalizingTwiceGivesTheSameBytes) {
     const std::string twice = scratch / "twice.cfg";
     for (const char* fixture : {"clean.cfg", "replaced_extra.cfg", "duplicate_identifier.cfg"}) {
         SCOPED_TRACE(fixture);
-        ASSERT_EQ(runTool({"normalize", kFixtures + fixture, once}).status, 0);
-        ASSERT_EQ(runTool({"normalize", once, twice}).status, 0);
+        ASSERT_NE(runTool({"normalize", kFixtures + fixture, once}).status, 2);
+        ASSERT_EQ(runTool({"normalize", once, twice}).status, 0) << "the normal form leaves nothing out";
         EXPECT_EQ(readBytes(twice), readBytes(once));
     }
+}
+
+// OUT is written all the same; one line says what was left out of IN.
+TEST(TarvekCfgNormalize, LeftOutLinesGiveOneLineAndStatus1) {
+    ScratchFolder scratch;
+    const std::string out = scratch / "out.cfg";
+    const std::string in = kFixtures + "dropped_standard.cfg";
+    ToolRun run = runTool({"normalize", in, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tarvek-cfg: normalize: 6 lines of " + in + " were left out (line 1 first); tarvek-cfg check " +
+                           in + " lists them\n");
+    EXPECT_EQ(run.out, "");
+    ToolRun toStdout = runTool({"normalize", in, "-"});
+    EXPECT_EQ(toStdout.status, 1);
+    EXPECT_EQ(toStdout.out, readBytes(out));
+    EXPECT_NE(readBytes(out).find(";the end\r\n"), std::string::npos);
+}
+
+TEST(TarvekCfgErrors, VersionPrintsTheNameAndTheVersion) {
+    ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.out, "tarvek-cfg " TARVEK_VERSION "\n");
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(TarvekCfgNormalize, CanRewriteAFileInPlace) {

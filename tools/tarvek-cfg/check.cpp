@@ -18,6 +18,7 @@
 #include "file_io.h"
 #include "findings.h"
 #include "load_account.h"
+#include "value_warnings.h"
 #include "reader.h"
 
 namespace {
@@ -58,7 +59,9 @@ void rememberAccepted(CheckRun& run, LineKind kind, const Location& at) {
 
 void observePiece(CheckRun& run, const LineOutcome& outcome) {
     Location at = run.accountant.observe(outcome);
-    if (outcome.accepted) rememberAccepted(run, outcome.kind, at);
+    if (!outcome.accepted) return;
+    rememberAccepted(run, outcome.kind, at);
+    checkNumberTokens(outcome, at, run.findings);
 }
 
 // What the load leaves out, as the findings that make the exit status 1.
@@ -168,6 +171,7 @@ int runCheck(const std::string& path) {
     std::size_t dropped = addLeftOut(run);
     checkRecords(run);
     for (ExtraKind kind : kExtraKinds) checkExtras(run, kind);
+    checkKindFlags(run.set, run.recordLines, run.findings);
     printFindings(run.findings);
     std::cout << summary(path, run, dropped) << '\n' << std::flush;
     if (!std::cout) {

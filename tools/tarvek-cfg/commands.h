@@ -6,7 +6,7 @@
 // Exit statuses of every command.
 enum ExitStatus : int {
     kExitClean = 0,     // done; for check: nothing would be dropped
-    kExitDropped = 1,   // check: the editor would drop something
+    kExitDropped = 1,   // check found, or normalize left out, lines a Save leaves out
     kExitError = 2,     // usage error, or a file that can't be read or written
 };
 

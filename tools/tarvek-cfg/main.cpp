@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: tarvek-cfg normalize IN OUT\n"
     "       tarvek-cfg check FILE\n"
-    "       tarvek-cfg --help\n";
+    "       tarvek-cfg --help | --version\n";
 
 constexpr std::string_view kHelp =
     "Reads and rewrites the vehicle handling file of Corvale (data\\handling.cfg)\n"
@@ -23,6 +23,9 @@ constexpr std::string_view kHelp =
     "                    editor's Save writes (CR LF line ends) to OUT; OUT may\n"
     "                    be IN itself, '-' writes to standard output. OUT is\n"
     "                    replaced only once the whole text has been written.\n"
+    "                    When that text leaves lines of IN out, OUT is written\n"
+    "                    all the same, one line on standard error says how\n"
+    "                    many, and the exit status is 1.\n"
     "  check FILE        Before you save, list every line of FILE that the\n"
     "                    editor's Save would leave out, and why: refused lines\n"
     "                    with each failed field, text after a Ctrl-Z byte or a\n"
@@ -30,11 +33,16 @@ constexpr std::string_view kHelp =
     "                    comment lines that are not the editor's own. As\n"
     "                    warnings: boat, bike and flying lines that no vehicle\n"
     "                    owns or that a later line replaces, identifiers used by\n"
-    "                    more than one vehicle, and values outside the ranges\n"
-    "                    the file's comments document.\n"
+    "                    more than one vehicle, values outside the ranges the\n"
+    "                    file's comments document, numbers read only in part\n"
+    "                    ('14o0.0' is read as 14), and IS_BOAT, IS_BIKE,\n"
+    "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
+    "                    line the vehicle owns.\n"
+    "  --version         Print the program's name and version.\n"
     "\n"
-    "Exit status: 0 done, and check found nothing that would be dropped;\n"
-    "             1 check found lines that would be dropped;\n"
+    "Exit status: 0 done, and nothing of the file would be left out;\n"
+    "             1 check found, or normalize left out, lines that the\n"
+    "               editor's Save would leave out;\n"
     "             2 usage error, or a file that can't be read or written.\n";
 
 int usageError(const std::string& message) {
@@ -43,7 +51,13 @@ int usageError(const std::string& message) {
     return kExitError;
 }
 
-bool isHelp(std::string_view argument) { return argument == "-h" || argument == "--help"; }
+// "/?" is how Windows programs are asked for help.
+bool isHelp(std::string_view argument) {
+#ifdef _WIN32
+    if (argument == "/?") return true;
+#endif
+    return argument == "-h" || argument == "--help";
+}
 
 int runCommand(const std::vector<std::string>& args) {
     const std::string& command = args[0];
@@ -70,6 +84,10 @@ int main(int argc, char** argv) {
             std::cout << kUsage << '\n' << kHelp;
             return kExitClean;
         }
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "tarvek-cfg " TARVEK_VERSION "\n";
+        return kExitClean;
     }
     return runCommand(args);
 }

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "load_account.h"
 #include "reader.h"
 #include "writer.h"
 
@@ -55,7 +56,14 @@ int runNormalize(const std::string& in, const std::string& out) {
         return kExitError;
     }
     HandlingSet set;
-    readHandlingText(std::move(bytes), set);
+    const LoadAccount account = readHandlingTextAccounted(std::move(bytes), set);
     // The bytes saveHandlingFile writes for the editor: the text with CR LF.
-    return writeOutput(out, handlingFileBytes(set));
+    const int written = writeOutput(out, handlingFileBytes(set));
+    if (written != kExitClean || account.empty()) return written;
+    // OUT is written all the same: normalizing is asking for the Save's text.
+    const std::size_t lines = account.lineCount();
+    printError("normalize: " + std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") + in +
+               (lines == 1 ? " was" : " were") + " left out (line " + std::to_string(account.entries.front().at.line) +
+               " first); tarvek-cfg check " + in + " lists them");
+    return kExitDropped;
 }

@@ -1,0 +1,19 @@
+// value_warnings.h - check's warnings about values the editor loads but
+// probably not as the modder meant them. They lose nothing, so they are not
+// part of the load's account.
+#pragma once
+
+#include <vector>
+
+#include "findings.h"
+#include "handling_records.h"
+#include "reader.h"
+
+// A number token of an accepted line that the reader takes only in part:
+// "14o0.0" read as 14, "3x.000" as 3, "1,5" as 1, a word as 0.
+void checkNumberTokens(const LineOutcome& outcome, const Location& at, Findings& findings);
+
+// Vehicles whose IS_BOAT, IS_BIKE, IS_HELI or IS_PLANE flag does not match
+// the extra line they own. `recordLines` are the lines of set.records, in
+// list order.
+void checkKindFlags(const HandlingSet& set, const std::vector<Location>& recordLines, Findings& findings);
