@@ -7,7 +7,10 @@
 #   2. the editing scenario on a copy of the demo game: choose a vehicle,
 #      type a new mass, toggle a flag, File > Save, answer the box, File >
 #      Exit; the saved file is checked with tarvek-cfg, and kept as
-#      build/e2e/linux-saved.cfg for the Windows stage to compare against.
+#      build/e2e/linux-saved.cfg for the Windows stage to compare against;
+#   3. a damaged file (a comment of the modder's, a refused line): the
+#      warning box once the window is shown, Save asks, and No (Enter, then
+#      N) leaves the file byte for byte as it was.
 # Usage: scripts/test-e2e-editor.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -130,5 +133,51 @@ want=$(printf '%X' $((0x$oldflags ^ 0x800000)))
 others=$(diff <(grep -v "^$second " examples/demo-game/data/handling.cfg) \
               <(grep -v "^$second " "$saved") | wc -l)
 [ "$others" -eq 0 ] && pass "no other line changed" || fail "$others other lines changed"
+
+# --- 3. A damaged file: told at start, asked at Save, No writes nothing ----
+damaged=$scratch/damaged
+mkdir -p "$damaged/data"
+{ cat examples/demo-game/data/handling.cfg; printf '; my mod v3\r\nBROKEN 1.0 2.0\r\n'; } >"$damaged/data/handling.cfg"
+cp "$damaged/data/handling.cfg" "$scratch/damaged-before.cfg"
+{ printf '%s/' "$damaged"; head -c $((512 - ${#damaged} - 1)) /dev/zero; } > "$store/CorvaleDir"
+
+"$editor" &
+pid=$!
+if win=$(wait_window "Tarvek 1.2") && box=$(wait_window "Warning"); then
+  pass "a damaged file: the warning box once the window is shown"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  import -window "$box" "$out/startup-warning.png" 2>/dev/null || true
+  key Return
+else
+  fail "a damaged file: no 'Warning' box after the window opened"
+fi
+for answer in Return n; do
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  key alt+f
+  key s
+  if box=$(wait_window "Warning"); then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    [ "$answer" = Return ] && import -window "$box" "$out/save-question.png" 2>/dev/null || true
+    key "$answer"
+    sleep 0.3
+    if xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; then
+      fail "$answer did not answer the Save question"
+      key n
+    else
+      pass "Save asks before leaving lines out, and $answer answers it"
+    fi
+  else
+    fail "Save did not ask before leaving lines out"
+  fi
+  if cmp -s "$scratch/damaged-before.cfg" "$damaged/data/handling.cfg"; then
+    pass "No ($answer) leaves the file byte for byte as it was"
+  else
+    fail "the file changed although Save was answered No ($answer)"
+  fi
+done
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+key alt+f
+key x
+if wait_exit $pid; then pass "File > Exit ends with code 0"; else fail "File > Exit exit code $?"; fi
 
 summary
