@@ -72,10 +72,12 @@ namespace {
 // Windows control does: '@' is an ordinary character, not a symbol.
 constexpr Fl_Labeltype kControlLabel = FL_FREE_LABELTYPE;
 
+// The check box's text starts two pixels further right than FLTK puts it,
+// where the Windows check box has it.
 void drawControlLabel(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
     fl_font(label->font, label->size);
     fl_color(label->color);
-    fl_draw(label->value, x, y, w, h, align, nullptr, 0);
+    fl_draw(label->value, x + scaled(2), y, w - scaled(2), h, align, nullptr, 0);
 }
 
 void measureControlLabel(const Fl_Label* label, int& w, int& h) {
@@ -89,6 +91,21 @@ void registerControlLabel() {
         return true;
     }();
     (void)registered;
+}
+
+// The sunken frame of an edit, with the text two pixels further in than
+// FLTK's own down box leaves it, as a Windows edit has its margin.
+constexpr Fl_Boxtype kEditBox = FL_FREE_BOXTYPE;
+
+Fl_Boxtype editBox() {
+    static const bool registered = [] {
+        const int margin = scaled(2);
+        Fl::set_boxtype(kEditBox, Fl::get_boxtype(FL_DOWN_BOX), static_cast<uchar>(2 + margin), 2,
+                        static_cast<uchar>(4 + 2 * margin), 4);
+        return true;
+    }();
+    (void)registered;
+    return kEditBox;
 }
 
 // The focus arriving at or leaving a widget of a control.
@@ -150,7 +167,7 @@ private:
 
 EditWidget::EditWidget(EditControl& control, const PixelRect& r)
     : Fl_Input(r.x, r.y, r.width, r.height), control_(control) {
-    box(FL_DOWN_BOX);
+    box(editBox());
     textfont(kDialogFont);
     textsize(dialogFontSize());
 }
@@ -257,11 +274,13 @@ public:
         if (text_.empty()) return;
         int tw = 0, th = 0;
         fl_measure(utf8FromCp1252(text_).c_str(), tw, th, 0);
+        // The caption from 7 pixels in, on a gap 2 pixels wider each side,
+        // as Windows leaves it; never over the frame's right side.
         tw = std::min(tw, w() - scaled(12));
         fl_color(color());
-        fl_rectf(x() + scaled(6), y(), tw + scaled(4), textHeight);
+        fl_rectf(x() + scaled(5), y(), tw + scaled(4), textHeight);
         useTextColor();
-        drawControlText(text_, x() + scaled(8), y(), tw, textHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP,
+        drawControlText(text_, x() + scaled(7), y(), tw, textHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP,
                         true);
     }
 };

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog.h"
@@ -128,5 +129,54 @@ TEST_P(RedrawTest, AChangedControlLeavesNothingOfItsOldLook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RedrawTest, ::testing::Values(1.0, 2.0));
+
+// The columns of the control's part `rows` (from its top) that hold text:
+// first and last dark column of [from, to), or -1, -1.
+std::pair<int, int> textColumns(Fl_Window& window, const Fl_Widget& control, int rowFrom, int rowTo, int from, int to) {
+    const std::vector<unsigned char> image = pixels(window, control.x(), control.y(), control.w(), control.h());
+    std::pair<int, int> found{-1, -1};
+    for (int x = from; x < to; ++x)
+        for (int y = rowFrom; y < rowTo; ++y)
+            if (image[(static_cast<std::size_t>(y) * control.w() + x) * 3] < 100) {
+                if (found.first < 0) found.first = x;
+                found.second = x;
+                break;
+            }
+    return found;
+}
+
+// Where text sits inside a control at scale 1, against the Windows build
+// under Wine with the same template, within a pixel: an edit's text 6
+// pixels in, a check box's 17, a group box's caption 8, and a caption too
+// long for its box stops short of the frame's right side.
+TEST(TextPosition, TextSitsWhereTheWindowsControlsHaveIt) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    ASSERT_TRUE(tarvek::layer::openDisplay());
+    tarvek::layer::setScreenScale(1.0);
+    const HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(101), nullptr, quietProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    tarvek::layer::Dialog& shown = tarvek::layer::findWindow(dialog)->dialog();
+    Fl_Window& window = shown.window();
+    window.position(0, 0);
+    shown.show();
+    SetDlgItemTextA(dialog, 1001, "2600");
+    SetDlgItemTextA(dialog, 1102, "Suspension Anti-dive Multiplier, Suspension Anti-dive Multiplier");
+    settle();
+    // A group box's caption is looked for above its frame's top line.
+    const struct {
+        int id;
+        int rowFrom, rowTo;
+        int skipLeft;  // the frame or the box before the text
+        int firstColumn;
+    } cases[] = {{1001, 3, 16, 3, 6}, {1047, 2, 14, 14, 17}, {1102, 1, 6, 0, 8}};
+    for (const auto& c : cases) {
+        const Fl_Widget& control = tarvek::layer::findWindow(GetDlgItem(dialog, c.id))->widget();
+        EXPECT_NEAR(textColumns(window, control, c.rowFrom, c.rowTo, c.skipLeft, control.w()).first, c.firstColumn, 1)
+            << "control " << c.id;
+    }
+    const Fl_Widget& panel = tarvek::layer::findWindow(GetDlgItem(dialog, 1102))->widget();
+    EXPECT_LE(textColumns(window, panel, 1, 6, 0, panel.w()).second, panel.w() - 6) << "the caption runs into the frame";
+    DestroyWindow(dialog);
+}
 
 }  // namespace
