@@ -1,0 +1,83 @@
+// tool_run.cpp - starting tarvek-cfg from tests.
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+extern char** environ;
+
+namespace tool_test {
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tarvek-cfg-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+namespace {
+
+// argv for posix_spawn: the program, `args`, and the closing null pointer.
+std::vector<char*> argvOf(std::vector<std::string>& strings) {
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+int spawnTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> strings{TARVEK_CFG};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv = argvOf(strings);
+    pid_t pid = 0;
+    int waitStatus = 0;
+    bool exited = posix_spawn(&pid, TARVEK_CFG, &actions, nullptr, argv.data(), environ) == 0 &&
+                  waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus);
+    posix_spawn_file_actions_destroy(&actions);
+    return exited ? WEXITSTATUS(waitStatus) : -1;
+}
+
+ToolRun runTool(const std::vector<std::string>& args) {
+    ScratchFolder scratch;
+    const std::string outPath = scratch / "stdout";
+    const std::string errPath = scratch / "stderr";
+    ToolRun run;
+    run.status = spawnTool(args, outPath, errPath);
+    run.out = readBytes(outPath);
+    run.err = readBytes(errPath);
+    return run;
+}
+
+}  // namespace tool_test
