@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
-  mingw-w64 wine64 unzip openbox
+  mingw-w64 wine64 unzip openbox git
 )
 if (($#)); then packages=("$@"); fi
 

@@ -2,16 +2,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Exit statuses of every command.
 enum ExitStatus : int {
     kExitClean = 0,     // done; for check: nothing would be dropped
     kExitDropped = 1,   // check found, or normalize left out, lines a Save leaves out
+    kExitDifferent = 1, // diff: the files differ
+    kExitConflict = 1,  // merge: conflicts, and OUT was not written
     kExitError = 2,     // usage error, or a file that can't be read or written
 };
 
 // Prints "tarvek-cfg: <message>" on standard error.
 void printError(const std::string& message);
+
+// printError, then the usage; returns kExitError.
+int usageError(const std::string& message);
 
 // Reads `in` as the editor loads it and writes what the editor's Save
 // writes to `out` ("-": standard output, bytes unchanged).
@@ -20,3 +26,10 @@ int runNormalize(const std::string& in, const std::string& out);
 // Prints what the editor would drop from `path` and the values outside the
 // documented ranges, then a summary line.
 int runCheck(const std::string& path);
+
+// Prints what changed from one file to another, vehicle by vehicle; `args`
+// are those after "diff".
+int runDiff(const std::vector<std::string>& args);
+
+// Merges BASE, OURS and THEIRS into OUT; `args` are those after "merge".
+int runMerge(const std::vector<std::string>& args);

@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: tarvek-cfg normalize IN OUT\n"
     "       tarvek-cfg check FILE\n"
+    "       tarvek-cfg diff [--json] OLD NEW\n"
+    "       tarvek-cfg merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
     "       tarvek-cfg --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -38,18 +40,30 @@ constexpr std::string_view kHelp =
     "                    ('14o0.0' is read as 14), and IS_BOAT, IS_BIKE,\n"
     "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
     "                    line the vehicle owns.\n"
+    "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
+    "                    vehicle by vehicle in the order of NEW, each value by\n"
+    "                    its column's name and as the file writes it, flags by\n"
+    "                    name, added and removed vehicles and extra lines.\n"
+    "                    --json: the same as one JSON object per line. Also\n"
+    "                    takes the seven arguments git gives an external diff.\n"
+    "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
+    "                    Merge two versions of BASE vehicle by vehicle and\n"
+    "                    value by value (flags bit by bit) and save the result\n"
+    "                    to OUT. Values changed on both sides to different\n"
+    "                    values, and lines removed on one side but changed on\n"
+    "                    the other, are conflicts: they are listed on standard\n"
+    "                    error and OUT is not written, unless --prefer says\n"
+    "                    which side takes every conflict.\n"
     "  --version         Print the program's name and version.\n"
     "\n"
-    "Exit status: 0 done, and nothing of the file would be left out;\n"
+    "Exit status: 0 done: nothing of the file would be left out, diff found\n"
+    "               no change, merge wrote OUT;\n"
     "             1 check found, or normalize left out, lines that the\n"
-    "               editor's Save would leave out;\n"
-    "             2 usage error, or a file that can't be read or written.\n";
-
-int usageError(const std::string& message) {
-    printError(message);
-    std::cerr << kUsage;
-    return kExitError;
-}
+    "               editor's Save would leave out; diff found changes;\n"
+    "               merge found conflicts (OUT not written);\n"
+    "             2 usage error, or a file that can't be read or written.\n"
+    "             diff in git's external diff form exits 0 on changes: git\n"
+    "             takes any other status as a failure.\n";
 
 // "/?" is how Windows programs are asked for help.
 bool isHelp(std::string_view argument) {
@@ -69,10 +83,19 @@ int runCommand(const std::vector<std::string>& args) {
         if (args.size() != 2) return usageError("check takes one file");
         return runCheck(args[1]);
     }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "diff") return runDiff(rest);
+    if (command == "merge") return runMerge(rest);
     return usageError("unknown command '" + command + "'");
 }
 
 }  // namespace
+
+int usageError(const std::string& message) {
+    printError(message);
+    std::cerr << kUsage;
+    return kExitError;
+}
 
 void printError(const std::string& message) { std::cerr << "tarvek-cfg: " << message << '\n'; }
 

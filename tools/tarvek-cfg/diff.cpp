@@ -1,0 +1,330 @@
+// diff.cpp - `tarvek-cfg diff OLD NEW`: what changed between two handling
+// files, vehicle by vehicle and value by value, as the editor loads them.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "commands.h"
+#include "compare.h"
+#include "loaded_file.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Arguments
+// ---------------------------------------------------------------------------
+
+struct DiffRequest {
+    std::string oldPath;
+    std::string newPath;
+    std::string gitPath;  // set when git called us as its external diff
+    bool json = false;
+};
+
+// OLD NEW, or git's external diff form: path old-file old-hex old-mode
+// new-file new-hex new-mode, and two more for a rename.
+bool parseDiffArguments(const std::vector<std::string>& args, DiffRequest& request, std::string& error) {
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--json") request.json = true;
+        else if (arg.size() > 1 && arg.front() == '-' && arg != "-") {
+            error = "diff has no option '" + arg + "'";
+            return false;
+        } else files.push_back(arg);
+    }
+    if (files.size() == 2) {
+        request.oldPath = files[0];
+        request.newPath = files[1];
+        return true;
+    }
+    if (files.size() == 7 || files.size() == 9) {
+        request.gitPath = files[0];
+        request.oldPath = files[1];
+        request.newPath = files[4];
+        return true;
+    }
+    error = "diff takes two files, OLD and NEW (or the seven arguments git gives an external diff)";
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The report: text lines or JSON lines
+// ---------------------------------------------------------------------------
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            // Bytes of the file's single-byte text as the code points of
+            // the same numbers, so every line is valid JSON.
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonList(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (const std::string& name : names) out += (out.size() > 1 ? "," : "") + jsonString(name);
+    return out + "]";
+}
+
+// Which line of a vehicle: "standard", "boat", "bike" or "flying", and for
+// a vehicle with several lines of a kind, which of them (from 1).
+struct LineLabel {
+    std::string_view identifier;
+    std::string_view kind = "standard";
+    std::size_t occurrence = 0;  // 0: the vehicle's only line of this kind
+};
+
+std::string textLabel(const LineLabel& label) {
+    std::string text = shownIdentifier(label.identifier);
+    if (label.kind != "standard") text += " " + std::string(label.kind) + " line";
+    if (label.occurrence > 0) text += " " + std::to_string(label.occurrence);
+    return text;
+}
+
+std::string jsonLabel(const LineLabel& label) {
+    std::string text = "\"vehicle\":" + jsonString(label.identifier) + ",\"line\":\"" + std::string(label.kind) + "\"";
+    if (label.occurrence > 0) text += ",\"occurrence\":" + std::to_string(label.occurrence);
+    return text;
+}
+
+class Report {
+public:
+    explicit Report(bool json) : json_(json) {}
+
+    void values(const LineLabel& label, const DataLine& before, const DataLine& after,
+                const std::vector<ValueChange>& changes) {
+        changed_ = true;
+        std::string plain;
+        const ValueChange* flagsChange = nullptr;  // on a line of its own, after the others
+        for (const ValueChange& change : changes) {
+            if (isFlagsValue(after, change.index)) {
+                flagsChange = &change;
+                continue;
+            }
+            if (json_) {
+                line("{" + jsonLabel(label) + ",\"change\":\"value\",\"field\":" + jsonString(change.name) +
+                     ",\"old\":" + jsonString(change.before) + ",\"new\":" + jsonString(change.after) + "}");
+                continue;
+            }
+            plain += (plain.empty() ? "" : "; ") + std::string(change.name) + " " + change.before + " -> " +
+                     change.after;
+        }
+        if (!plain.empty()) line(textLabel(label) + ": " + plain);
+        if (flagsChange != nullptr) flags(label, *flagsChange, before, after);
+    }
+
+    void added(const LineLabel& label, long at) {
+        changed_ = true;
+        if (json_) line("{" + jsonLabel(label) + ",\"change\":\"added\",\"at\":" + std::to_string(at) + "}");
+        else line("+ " + textLabel(label) + " (added, line " + std::to_string(at) + ")");
+    }
+
+    void removed(const LineLabel& label) {
+        changed_ = true;
+        if (json_) line("{" + jsonLabel(label) + ",\"change\":\"removed\"}");
+        else line("- " + textLabel(label) + " (removed)");
+    }
+
+    // A standard line whose identifier an earlier line already has.
+    void notCompared(std::string_view side, const HandlingRecord& record, long at) {
+        if (json_) {
+            line("{" + jsonLabel({identifierOf(record)}) + ",\"change\":\"not compared\",\"file\":\"" +
+                 std::string(side) + "\",\"at\":" + std::to_string(at) + "}");
+            return;
+        }
+        line(shownIdentifier(identifierOf(record)) + ": " + std::string(side) + " line " + std::to_string(at) +
+             " was not compared: an earlier line has the same identifier, and the editor opens only the first");
+    }
+
+    void leftOut(std::string_view side, const LeftOutLine& lost) {
+        if (json_) {
+            line("{\"change\":\"left out\",\"file\":\"" + std::string(side) + "\",\"at\":" +
+                 std::to_string(lost.line) + ",\"reason\":" + jsonString(lost.reason) + "}");
+            return;
+        }
+        line(std::string(side) + " line " + std::to_string(lost.line) +
+             " was not compared: the editor leaves it out (" + lost.reason + ")");
+    }
+
+    void noteChange() { changed_ = true; }
+    bool changed() const { return changed_; }
+    const std::string& text() const { return text_; }
+    void line(const std::string& text) {
+        text_ += text;
+        text_ += '\n';
+    }
+
+private:
+    void flags(const LineLabel& label, const ValueChange& change, const DataLine& before, const DataLine& after) {
+        std::uint32_t old = flagsOf(before);
+        std::uint32_t now = flagsOf(after);
+        if (json_) {
+            std::vector<std::string> set;
+            std::vector<std::string> cleared;
+            flagChangeNames(old, now, set, cleared);
+            line("{" + jsonLabel(label) + ",\"change\":\"value\",\"field\":" + jsonString(change.name) +
+                 ",\"old\":" + jsonString(change.before) + ",\"new\":" + jsonString(change.after) +
+                 ",\"set\":" + jsonList(set) + ",\"cleared\":" + jsonList(cleared) + "}");
+            return;
+        }
+        line(textLabel(label) + ": " + std::string(change.name) + " " + change.before + " -> " + change.after +
+             " (" + flagChangeText(old, now) + ")");
+    }
+    static std::uint32_t flagsOf(const DataLine& line) { return line.standard->nFlags; }
+
+    bool json_;
+    bool changed_ = false;
+    std::string text_;
+};
+
+// ---------------------------------------------------------------------------
+// Comparing
+// ---------------------------------------------------------------------------
+
+struct Comparison {
+    const LoadedFile& old;
+    const LoadedFile& now;
+    Report& report;
+    std::unordered_set<std::string_view> done;  // identifiers already reported
+};
+
+void compareStandard(Comparison& c, std::string_view id, long newLine) {
+    const HandlingRecord* before = findRecord(c.old.set, id);
+    const HandlingRecord* after = findRecord(c.now.set, id);
+    if (before != nullptr && after != nullptr) {
+        std::vector<ValueChange> changes = lineChanges(dataLine(*before), dataLine(*after));
+        if (!changes.empty()) c.report.values({id}, dataLine(*before), dataLine(*after), changes);
+    } else if (after != nullptr) {
+        c.report.added({id}, newLine);
+    } else if (before != nullptr) {
+        c.report.removed({id});
+    }
+}
+
+void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
+    const std::vector<ExtraLine>& before = extraLinesOf(c.old, kind, id);
+    const std::vector<ExtraLine>& after = extraLinesOf(c.now, kind, id);
+    std::size_t count = std::max(before.size(), after.size());
+    for (std::size_t n = 0; n < count; ++n) {
+        LineLabel label{id, extraKindName(kind), count > 1 ? n + 1 : 0};
+        if (n >= after.size()) {
+            c.report.removed(label);
+        } else if (n >= before.size()) {
+            c.report.added(label, after[n].line);
+        } else {
+            DataLine old = dataLine(kind, *before[n].record);
+            DataLine now = dataLine(kind, *after[n].record);
+            std::vector<ValueChange> changes = lineChanges(old, now);
+            if (!changes.empty()) c.report.values(label, old, now, changes);
+        }
+    }
+}
+
+// Everything about one identifier: its standard line, then its extra lines.
+void compareVehicle(Comparison& c, std::string_view id, long newLine) {
+    if (!c.done.insert(id).second) return;
+    compareStandard(c, id, newLine);
+    for (ExtraKind kind : kExtraKinds) compareExtras(c, id, kind);
+}
+
+// The standard lines that repeat an identifier, which the editor never
+// opens: listed, and a change when the two files' lists differ.
+void reportRepeatedLines(Comparison& c) {
+    std::vector<const HandlingRecord*> repeated[2];
+    const LoadedFile* files[2] = {&c.old, &c.now};
+    for (int side = 0; side < 2; ++side) {
+        std::size_t index = 0;
+        for (const HandlingRecord& record : files[side]->set.records) {
+            long at = files[side]->recordLines[index++];
+            if (isFirstOfIdentifier(*files[side], record)) continue;
+            repeated[side].push_back(&record);
+            c.report.notCompared(side == 0 ? "old" : "new", record, at);
+        }
+    }
+    bool same = repeated[0].size() == repeated[1].size();
+    for (std::size_t i = 0; same && i < repeated[0].size(); ++i) {
+        same = identifierOf(*repeated[0][i]) == identifierOf(*repeated[1][i]) &&
+               sameLineValues(dataLine(*repeated[0][i]), dataLine(*repeated[1][i]));
+    }
+    if (!same) c.report.noteChange();
+}
+
+void reportLeftOut(Comparison& c) {
+    for (const LeftOutLine& lost : c.old.leftOut) c.report.leftOut("old", lost);
+    for (const LeftOutLine& lost : c.now.leftOut) c.report.leftOut("new", lost);
+    bool same = c.old.leftOut.size() == c.now.leftOut.size();
+    for (std::size_t i = 0; same && i < c.old.leftOut.size(); ++i) same = c.old.leftOut[i].text == c.now.leftOut[i].text;
+    if (!same) c.report.noteChange();
+}
+
+// In the order of NEW, then what only OLD has.
+void compareFiles(Comparison& c) {
+    std::size_t index = 0;
+    for (const HandlingRecord& record : c.now.set.records) {
+        long at = c.now.recordLines[index++];
+        if (isFirstOfIdentifier(c.now, record)) compareVehicle(c, identifierOf(record), at);
+    }
+    for (const LoadedFile* file : {&c.now, &c.old}) {
+        if (file == &c.old) {
+            for (const HandlingRecord& record : c.old.set.records) compareVehicle(c, identifierOf(record), 0);
+        }
+        for (ExtraKind kind : kExtraKinds) {
+            for (const ExtraRecord& extra : file->set.extras(kind)) compareVehicle(c, identifierOf(extra), 0);
+        }
+    }
+    reportRepeatedLines(c);
+    reportLeftOut(c);
+}
+
+bool writeStandardOutput(const std::string& text) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && written == text.size();
+}
+
+}  // namespace
+
+int runDiff(const std::vector<std::string>& args) {
+    DiffRequest request;
+    std::string error;
+    if (!parseDiffArguments(args, request, error)) return usageError(error);
+    LoadedFile old;
+    LoadedFile now;
+    if (!loadComparedFile(request.oldPath, old, error) || !loadComparedFile(request.newPath, now, error)) {
+        printError(error);
+        return kExitError;
+    }
+    Report report(request.json);
+    if (!request.gitPath.empty() && !request.json) report.line("tarvek-cfg diff " + request.gitPath);
+    Comparison comparison{old, now, report, {}};
+    compareFiles(comparison);
+    if (!request.gitPath.empty() && !request.json && !report.changed())
+        report.line("no vehicle changed: the files differ only in text the editor does not keep");
+    if (!writeStandardOutput(report.text())) {
+        printError("cannot write the differences to standard output");
+        return kExitError;
+    }
+    // git takes any status but 0 from an external diff as a failure.
+    if (!request.gitPath.empty()) return kExitClean;
+    return report.changed() ? kExitDifferent : kExitClean;
+}

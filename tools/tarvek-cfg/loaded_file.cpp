@@ -1,0 +1,96 @@
+// loaded_file.cpp - reading a file for diff and merge.
+#include "loaded_file.h"
+
+#include <utility>
+
+#include "file_io.h"
+#include "reader.h"
+
+namespace {
+
+// Characters that carry no data: a line of nothing else is not a vehicle.
+constexpr std::string_view kNoData{" \t\r\n\v\f\x1A\0", 8};
+
+bool isBlank(std::string_view text) { return text.find_first_not_of(kNoData) == text.npos; }
+
+std::string withoutLineEnd(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string refusalReason(const LineOutcome& outcome) {
+    std::string reason;
+    if (outcome.failures != nullptr) {
+        for (const FieldFailure& failure : *outcome.failures) {
+            reason += reason.empty() ? "" : "; ";
+            reason += describeFieldFailure(failure);
+        }
+    }
+    return reason.empty() ? "a field was refused" : reason;
+}
+
+std::size_t kindIndex(LineKind kind) {
+    return kind == LineKind::Boat ? 0 : kind == LineKind::Bike ? 1 : 2;
+}
+
+void observe(LoadedFile& file, const LineOutcome& outcome, std::array<std::vector<long>, 3>& extraLines) {
+    if (outcome.kind == LineKind::Comment) return;
+    if (outcome.accepted) {
+        if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
+        else extraLines[kindIndex(outcome.kind)].push_back(outcome.line.lineNumber);
+        return;
+    }
+    if (isBlank(outcome.line.text)) return;
+    ++file.refusedDataLines;
+    file.leftOut.push_back({outcome.line.lineNumber, refusalReason(outcome), withoutLineEnd(outcome.line.text)});
+}
+
+void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extraLines) {
+    for (ExtraKind kind : kExtraKinds) {
+        std::size_t k = static_cast<std::size_t>(kind);
+        std::size_t index = 0;
+        for (const ExtraRecord& extra : file.set.extras(kind))
+            file.extrasById[k][identifierOf(extra)].push_back({&extra, extraLines[k][index++]});
+    }
+}
+
+}  // namespace
+
+bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error) {
+    file.path = path;
+    std::string bytes;
+    std::string reason;
+    if (!readFileBytes(path, bytes, reason)) {
+        error = "cannot open '" + path + "': " + reason;
+        return false;
+    }
+    std::array<std::vector<long>, 3> extraLines;
+    readHandlingText(std::move(bytes), file.set,
+                     [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); });
+    indexExtras(file, extraLines);
+    bool readNothing = file.set.records.empty() && file.extrasById[0].empty() && file.extrasById[1].empty() &&
+                       file.extrasById[2].empty();
+    if (readNothing && file.refusedDataLines > 0) {
+        error = "'" + path + "' is not a handling file: none of its " + std::to_string(file.refusedDataLines) +
+                (file.refusedDataLines == 1 ? " data line" : " data lines") +
+                " can be read as a vehicle; tarvek-cfg check '" + path + "' says why";
+        return false;
+    }
+    return true;
+}
+
+const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier) {
+    static const std::vector<ExtraLine> kNone;
+    const auto& byId = file.extrasById[static_cast<std::size_t>(kind)];
+    auto found = byId.find(identifier);
+    return found == byId.end() ? kNone : found->second;
+}
+
+bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {
+    return findRecord(file.set, identifierOf(record)) == &record;
+}
+
+std::string shownIdentifier(std::string_view identifier) {
+    std::string quoted = quotedForPerson(identifier);
+    return quoted.substr(1, quoted.size() - 2);
+}

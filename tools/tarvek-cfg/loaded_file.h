@@ -1,0 +1,50 @@
+// loaded_file.h - a handling file read for diff and merge: its set as the
+// editor loads it, where each record came from, and what the load left out.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "handling_records.h"
+
+// A line of the file that the editor would not load.
+struct LeftOutLine {
+    long line = 0;
+    std::string reason;  // "standard line dropped: nFlags 'ab12' is not ..."
+    std::string text;    // the line as the file has it, line end left off
+};
+
+// An extra line and the line of the file it came from.
+struct ExtraLine {
+    const ExtraRecord* record = nullptr;
+    long line = 0;
+};
+
+struct LoadedFile {
+    std::string path;
+    HandlingSet set;
+    std::vector<long> recordLines;  // of each record of set.records, in list order
+    // Each kind's lines by identifier, in file order: the n-th boat line of
+    // a vehicle in one file is compared with the n-th in another.
+    std::array<std::unordered_map<std::string_view, std::vector<ExtraLine>>, 3> extrasById;
+    std::vector<LeftOutLine> leftOut;
+    std::size_t refusedDataLines = 0;  // of leftOut, lines that looked like data
+};
+
+// Reads `path` into `file`. False, with `error` set to a sentence for a
+// person, when it can't be read or is not a handling file (data lines, but
+// none the editor can read).
+bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error);
+
+// The kind's lines for `identifier`, or an empty list.
+const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier);
+
+// True when `record` is the first of its identifier, the one the editor opens.
+bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record);
+
+// An identifier for a report: its bytes, control bytes shown as \xHH.
+std::string shownIdentifier(std::string_view identifier);
