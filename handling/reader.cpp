@@ -1,5 +1,6 @@
 #include "reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -11,46 +12,59 @@
 // [SECTION] Text-mode lines
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Cuts `bytes` at the first 0x1A and turns every CR LF pair into LF, in
-// place, in one pass: the text-mode view of the file's content.
-void toTextModeContent(std::string& bytes) {
-    std::size_t end = bytes.find('\x1A');
-    if (end != std::string::npos) bytes.resize(end);
-    std::size_t firstPair = bytes.find("\r\n");
-    if (firstPair == std::string::npos) return;
-    // Moves the text between pairs in blocks: one memmove per line.
-    std::size_t out = firstPair;
-    std::size_t in = firstPair + 1;  // the LF of the pair
-    while (in < bytes.size()) {
-        std::size_t pair = bytes.find("\r\n", in);
-        std::size_t blockEnd = pair == std::string::npos ? bytes.size() : pair;
-        std::memmove(&bytes[out], &bytes[in], blockEnd - in);
-        out += blockEnd - in;
-        in = blockEnd + 1;
-    }
-    bytes.resize(out);
+TextModeLines::TextModeLines(std::string bytes) : buffer_(std::move(bytes)) {
+    end_ = std::min(buffer_.find('\x1A'), buffer_.size());
 }
 
-}  // namespace
+TextModeLines::TextModeLines(std::FILE* file, std::size_t blockSize) : file_(file) {
+    buffer_.resize(std::max(blockSize, 2 * (kLinePieceMax + 1)));
+}
 
-TextModeLines::TextModeLines(std::string bytes) : content_(std::move(bytes)) {
-    toTextModeContent(content_);
+// Keeps at least one piece's worth of bytes (and the LF that may close it)
+// ahead of position_, until the text ends: moves what is left to the front
+// of the window and reads on behind it.
+void TextModeLines::fill() {
+    while (file_ != nullptr && end_ - position_ <= kLinePieceMax) {
+        std::memmove(buffer_.data(), buffer_.data() + position_, end_ - position_);
+        end_ -= position_;
+        position_ = 0;
+        std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+        const char* stop = static_cast<const char*>(std::memchr(buffer_.data() + end_, '\x1A', got));
+        end_ = stop != nullptr ? static_cast<std::size_t>(stop - buffer_.data()) : end_ + got;
+        if (stop != nullptr || got == 0) {
+            readFailed_ = stop == nullptr && std::ferror(file_) != 0;
+            file_ = nullptr;
+        }
+    }
 }
 
 bool TextModeLines::next(TextLine& line) {
-    if (position_ >= content_.size()) return false;
-    std::string_view rest = std::string_view(content_).substr(position_);
-    std::string_view piece = rest.substr(0, kLinePieceMax);
-    std::size_t lineEnd = piece.find('\n');
-    if (lineEnd != std::string_view::npos) piece = piece.substr(0, lineEnd + 1);
-    position_ += piece.size();
-
+    fill();
+    if (position_ >= end_) return false;
+    char* start = buffer_.data() + position_;
+    const std::size_t available = end_ - position_;
+    // A piece holds at most kLinePieceMax characters; a closing CR LF pair
+    // counts as one, so its LF may stand one byte further.
+    auto* lineEnd = static_cast<char*>(std::memchr(start, '\n', std::min(available, kLinePieceMax + 1)));
+    std::size_t length = std::min(available, kLinePieceMax);
+    std::size_t consumed = length;
+    if (lineEnd != nullptr) {
+        std::size_t bytes = static_cast<std::size_t>(lineEnd - start) + 1;
+        bool pair = bytes >= 2 && lineEnd[-1] == '\r';
+        if (bytes - pair <= kLinePieceMax) {
+            if (pair) lineEnd[-1] = '\n';
+            length = bytes - pair;
+            consumed = bytes;
+        } else {
+            lineEnd = nullptr;
+        }
+    }
+    position_ += consumed;
     line.lineNumber = lineNumber_;
-    if (lineEnd != std::string_view::npos) ++lineNumber_;
-    line.piece = piece;
-    line.text = piece.substr(0, piece.find('\0'));
+    if (lineEnd != nullptr) ++lineNumber_;
+    line.piece = std::string_view(start, length);
+    const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
+    line.text = line.piece.substr(0, nul != nullptr ? static_cast<std::size_t>(nul - start) : length);
     return true;
 }
 
@@ -258,6 +272,12 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
 void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& observer) {
     TextModeLines lines(std::move(bytes));
     readHandlingLines(lines, set, observer);
+}
+
+bool readHandlingStream(std::FILE* file, HandlingSet& set, const LineObserver& observer) {
+    TextModeLines lines(file);
+    readHandlingLines(lines, set, observer);
+    return !lines.readFailed();
 }
 
 bool readHandlingFile(const std::string& path, HandlingSet& set) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,17 +33,33 @@ struct TextLine {
     long lineNumber = 0;     // 1-based line of the file the piece comes from
 };
 
-// The pieces of a file's bytes, in order. Owns the bytes, which it cuts at
-// the first 0x1A and whose CR LF pairs it turns into LF once, up front.
+// Bytes of a file read at a time when its pieces are cut as it is read.
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 18;
+
+// The pieces of a file's text, in order: its bytes up to the first 0x1A,
+// cut into pieces, each piece's closing CR LF pair read as one LF. Only the
+// last byte of a piece can be a line end, so the bytes are used where they
+// lie; a piece's text is valid until the next call of next.
 class TextModeLines {
 public:
+    // Over a file's bytes in memory, which it takes and changes in place.
     explicit TextModeLines(std::string bytes);
+    // Over an open file, read `blockSize` bytes at a time (at least twice a
+    // piece): a file of any size is read in a window of that size.
+    explicit TextModeLines(std::FILE* file, std::size_t blockSize = kReadBlockSize);
     // The next piece; false after the last.
     bool next(TextLine& line);
+    // Reading the file failed part way: the pieces given were all there was.
+    bool readFailed() const { return readFailed_; }
 
 private:
-    std::string content_;
-    std::size_t position_ = 0;
+    void fill();
+
+    std::string buffer_;         // the bytes, or the window of the file read so far
+    std::size_t position_ = 0;   // of the next piece in buffer_
+    std::size_t end_ = 0;        // of the text in buffer_
+    std::FILE* file_ = nullptr;  // still to be read; null once the text's end is known
+    bool readFailed_ = false;
     long lineNumber_ = 1;
 };
 
@@ -102,6 +119,10 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
 
 // The same for a file's bytes.
 void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& observer = {});
+
+// Reads the open file into `set` as it goes, without holding the whole
+// file; false when reading failed part way (what came before it is kept).
+bool readHandlingStream(std::FILE* file, HandlingSet& set, const LineObserver& observer = {});
 
 // Opens `path` and reads it into `set`; false, with `set` unchanged, when it
 // cannot be opened. A read error part way keeps what was read, and the

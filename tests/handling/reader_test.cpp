@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,25 @@ Pieces piecesOf(std::string bytes) {
     while (lines.next(line)) pieces.emplace_back(std::string(line.text), line.lineNumber);
     return pieces;
 }
+
+// The same through a file read in windows of `blockSize` bytes.
+Pieces piecesOfFile(const std::string& bytes, std::size_t blockSize) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return {};
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    TextModeLines lines(file, blockSize);
+    Pieces pieces;
+    TextLine line;
+    while (lines.next(line)) pieces.emplace_back(std::string(line.text), line.lineNumber);
+    EXPECT_FALSE(lines.readFailed());
+    std::fclose(file);
+    return pieces;
+}
+
+// The smallest window a file is read in: two pieces and their LFs.
+constexpr std::size_t kSmallestBlock = 2 * (kLinePieceMax + 1);
 
 struct PieceCase {
     const char* name;
@@ -56,6 +76,34 @@ TEST(Reader, textModeLinesFollowTheCLibraryTextMode) {
     };
     for (const PieceCase& c : cases) {
         EXPECT_EQ(piecesOf(c.bytes), c.pieces) << c.name;
+        EXPECT_EQ(piecesOfFile(c.bytes, kSmallestBlock), c.pieces) << c.name << ", from a file";
+    }
+}
+
+// Read from a file in small windows, every kind of piece end falls on a
+// window's edge somewhere: CR LF pairs split between two reads, long lines,
+// a Ctrl-Z in a later window.
+TEST(Reader, aFileReadInWindowsGivesThePiecesOfItsBytesInMemory) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 40 * kSmallestBlock; ++i) {
+        bytes += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 1100), 'v');
+        bytes += i % 3 == 0 ? "\n" : i % 7 == 0 ? "\r\r\n" : "\r\n";
+    }
+    const std::string withCtrlZ = bytes + "\x1A" + "never read\r\n";
+    for (const std::string& content : {bytes, withCtrlZ}) {
+        Pieces expected = piecesOf(content);
+        ASSERT_GT(expected.size(), 50u);
+        for (std::size_t block : {kSmallestBlock, kSmallestBlock + 1, kSmallestBlock + 511, kReadBlockSize}) {
+            EXPECT_EQ(piecesOfFile(content, block), expected) << "window of " << block << " bytes";
+        }
+    }
+    // Lines of exactly one piece that end in CR LF: some window size puts
+    // the LF of one of them just past the bytes read so far.
+    std::string fullPieces;
+    for (int i = 0; i < 8; ++i) fullPieces += std::string(kLinePieceMax - 1, 'f') + "\r\n";
+    Pieces expected = piecesOf(fullPieces);
+    for (std::size_t block = kSmallestBlock; block < kSmallestBlock + kLinePieceMax + 2; ++block) {
+        ASSERT_EQ(piecesOfFile(fullPieces, block), expected) << "window of " << block << " bytes";
     }
 }
 
