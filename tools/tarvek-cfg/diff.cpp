@@ -1,5 +1,6 @@
 // diff.cpp - `tarvek-cfg diff OLD NEW`: what changed between two handling
 // files, vehicle by vehicle and value by value, as the editor loads them.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -203,12 +204,11 @@ struct Comparison {
     const LoadedFile& old;
     const LoadedFile& now;
     Report& report;
-    std::unordered_set<std::string_view> done;  // identifiers already reported
+    std::unordered_set<std::string_view> done;  // identifiers without a line in NEW, reported
 };
 
-void compareStandard(Comparison& c, std::string_view id, long newLine) {
-    const HandlingRecord* before = findRecord(c.old.set, id);
-    const HandlingRecord* after = findRecord(c.now.set, id);
+void compareStandard(Comparison& c, std::string_view id, const HandlingRecord* before, const HandlingRecord* after,
+                     long newLine) {
     if (before != nullptr && after != nullptr) {
         std::vector<ValueChange> changes = lineChanges(dataLine(*before), dataLine(*after));
         if (!changes.empty()) c.report.values({id}, dataLine(*before), dataLine(*after), changes);
@@ -238,31 +238,39 @@ void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
     }
 }
 
-// Everything about one identifier: its standard line, then its extra lines.
-void compareVehicle(Comparison& c, std::string_view id, long newLine) {
-    if (!c.done.insert(id).second) return;
-    compareStandard(c, id, newLine);
-    for (ExtraKind kind : kExtraKinds) compareExtras(c, id, kind);
+// Everything about one identifier: its standard line (the first of the
+// identifier in each file, or none), then its extra lines.
+void compareVehicle(Comparison& c, std::string_view id, const HandlingRecord* before, const HandlingRecord* after,
+                    long newLine) {
+    compareStandard(c, id, before, after, newLine);
+    for (ExtraKind kind : kExtraKinds) {
+        if (mayHaveExtraLines(c.old, before, id, kind) || mayHaveExtraLines(c.now, after, id, kind))
+            compareExtras(c, id, kind);
+    }
+}
+
+// An identifier that has no standard line in NEW, once.
+void compareOnce(Comparison& c, std::string_view id) {
+    if (findRecord(c.now.set, id) != nullptr || !c.done.insert(id).second) return;
+    compareVehicle(c, id, findRecord(c.old.set, id), nullptr, 0);
 }
 
 // The standard lines that repeat an identifier, which the editor never
 // opens: listed, and a change when the two files' lists differ.
-void reportRepeatedLines(Comparison& c) {
-    std::vector<const HandlingRecord*> repeated[2];
-    const LoadedFile* files[2] = {&c.old, &c.now};
+struct RepeatedLine {
+    const HandlingRecord* record;
+    long line;
+};
+
+void reportRepeatedLines(Comparison& c, const std::vector<RepeatedLine> (&repeated)[2]) {
     for (int side = 0; side < 2; ++side) {
-        std::size_t index = 0;
-        for (const HandlingRecord& record : files[side]->set.records) {
-            long at = files[side]->recordLines[index++];
-            if (isFirstOfIdentifier(*files[side], record)) continue;
-            repeated[side].push_back(&record);
-            c.report.notCompared(side == 0 ? "old" : "new", record, at);
-        }
+        for (const RepeatedLine& r : repeated[side]) c.report.notCompared(side == 0 ? "old" : "new", *r.record, r.line);
     }
     bool same = repeated[0].size() == repeated[1].size();
     for (std::size_t i = 0; same && i < repeated[0].size(); ++i) {
-        same = identifierOf(*repeated[0][i]) == identifierOf(*repeated[1][i]) &&
-               sameLineValues(dataLine(*repeated[0][i]), dataLine(*repeated[1][i]));
+        const HandlingRecord& a = *repeated[0][i].record;
+        const HandlingRecord& b = *repeated[1][i].record;
+        same = identifierOf(a) == identifierOf(b) && sameLineValues(dataLine(a), dataLine(b));
     }
     if (!same) c.report.noteChange();
 }
@@ -275,22 +283,33 @@ void reportLeftOut(Comparison& c) {
     if (!same) c.report.noteChange();
 }
 
-// In the order of NEW, then what only OLD has.
+// NEW's vehicles in its order, its extra lines without a vehicle, then what
+// only OLD has.
 void compareFiles(Comparison& c) {
+    std::vector<RepeatedLine> repeated[2];
     std::size_t index = 0;
     for (const HandlingRecord& record : c.now.set.records) {
         long at = c.now.recordLines[index++];
-        if (isFirstOfIdentifier(c.now, record)) compareVehicle(c, identifierOf(record), at);
+        std::string_view id = identifierOf(record);
+        if (findRecord(c.now.set, id) != &record) repeated[1].push_back({&record, at});
+        else compareVehicle(c, id, findRecord(c.old.set, id), &record, at);
     }
-    for (const LoadedFile* file : {&c.now, &c.old}) {
-        if (file == &c.old) {
-            for (const HandlingRecord& record : c.old.set.records) compareVehicle(c, identifierOf(record), 0);
-        }
-        for (ExtraKind kind : kExtraKinds) {
-            for (const ExtraRecord& extra : file->set.extras(kind)) compareVehicle(c, identifierOf(extra), 0);
-        }
+    for (ExtraKind kind : kExtraKinds) {
+        for (const ExtraRecord& extra : c.now.set.extras(kind))
+            if (extra.owner == nullptr) compareOnce(c, identifierOf(extra));
     }
-    reportRepeatedLines(c);
+    index = 0;
+    for (const HandlingRecord& record : c.old.set.records) {
+        long at = c.old.recordLines[index++];
+        std::string_view id = identifierOf(record);
+        if (findRecord(c.old.set, id) != &record) repeated[0].push_back({&record, at});
+        else compareOnce(c, id);
+    }
+    for (ExtraKind kind : kExtraKinds) {
+        for (const ExtraRecord& extra : c.old.set.extras(kind))
+            if (extra.owner == nullptr) compareOnce(c, identifierOf(extra));
+    }
+    reportRepeatedLines(c, repeated);
     reportLeftOut(c);
 }
 

@@ -1,10 +1,9 @@
 // loaded_file.cpp - reading a file for diff and merge.
 #include "loaded_file.h"
 
-#include <utility>
-
-#include "file_io.h"
-#include "reader.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,24 +48,34 @@ void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extra
     for (ExtraKind kind : kExtraKinds) {
         std::size_t k = static_cast<std::size_t>(kind);
         std::size_t index = 0;
-        for (const ExtraRecord& extra : file.set.extras(kind))
+        for (const ExtraRecord& extra : file.set.extras(kind)) {
             file.extrasById[k][identifierOf(extra)].push_back({&extra, extraLines[k][index++]});
+            if (extra.owner == nullptr) file.unownedIds.insert(identifierOf(extra));
+        }
     }
 }
 
 }  // namespace
 
-bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error) {
-    file.path = path;
-    std::string bytes;
-    std::string reason;
-    if (!readFileBytes(path, bytes, reason)) {
-        error = "cannot open '" + path + "': " + reason;
+bool readHandlingPath(const std::string& path, HandlingSet& set, const LineObserver& observer,
+                      std::string& error) {
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
+    bool complete = readHandlingStream(stream, set, observer);
+    int readError = errno;
+    std::fclose(stream);
+    if (!complete) error = "cannot read all of '" + path + "': " + std::strerror(readError);
+    return complete;
+}
+
+bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error) {
+    file.path = path;
     std::array<std::vector<long>, 3> extraLines;
-    readHandlingText(std::move(bytes), file.set,
-                     [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); });
+    auto observer = [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); };
+    if (!readHandlingPath(path, file.set, observer, error)) return false;
     indexExtras(file, extraLines);
     bool readNothing = file.set.records.empty() && file.extrasById[0].empty() && file.extrasById[1].empty() &&
                        file.extrasById[2].empty();
@@ -93,4 +102,25 @@ bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {
 std::string shownIdentifier(std::string_view identifier) {
     std::string quoted = quotedForPerson(identifier);
     return quoted.substr(1, quoted.size() - 2);
+}
+
+namespace {
+
+const ExtraRecord* linkOf(const HandlingRecord& vehicle, ExtraKind kind) {
+    switch (kind) {
+    case ExtraKind::Boat: return vehicle.boatExtra;
+    case ExtraKind::Bike: return vehicle.bikeExtra;
+    case ExtraKind::Flying: break;
+    }
+    return vehicle.flyingExtra;
+}
+
+}  // namespace
+
+// An extra line is owned by the first standard line of its identifier when
+// that came before it, and then that vehicle links one of its kind.
+bool mayHaveExtraLines(const LoadedFile& file, const HandlingRecord* vehicle, std::string_view identifier,
+                       ExtraKind kind) {
+    if (vehicle != nullptr && linkOf(*vehicle, kind) != nullptr) return true;
+    return !file.unownedIds.empty() && file.unownedIds.count(identifier) != 0;
 }

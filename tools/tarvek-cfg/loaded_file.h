@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "handling_records.h"
+#include "reader.h"
 
 // A line of the file that the editor would not load.
 struct LeftOutLine {
@@ -31,9 +33,18 @@ struct LoadedFile {
     // Each kind's lines by identifier, in file order: the n-th boat line of
     // a vehicle in one file is compared with the n-th in another.
     std::array<std::unordered_map<std::string_view, std::vector<ExtraLine>>, 3> extrasById;
+    // Identifiers of extra lines that no vehicle owns (no standard line came
+    // before them); every other extra line is owned by its vehicle.
+    std::unordered_set<std::string_view> unownedIds;
     std::vector<LeftOutLine> leftOut;
     std::size_t refusedDataLines = 0;  // of leftOut, lines that looked like data
 };
+
+// Reads the file at `path` into `set` as the editor loads it, block by block.
+// False, with `error` set to a sentence for a person, when it can't be
+// opened or reading fails part way.
+bool readHandlingPath(const std::string& path, HandlingSet& set, const LineObserver& observer,
+                      std::string& error);
 
 // Reads `path` into `file`. False, with `error` set to a sentence for a
 // person, when it can't be read or is not a handling file (data lines, but
@@ -45,6 +56,12 @@ const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kin
 
 // True when `record` is the first of its identifier, the one the editor opens.
 bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record);
+
+// False when the file surely has no extra line of `kind` for `identifier`,
+// whose first standard line is `vehicle` (or none): a quick test before
+// extraLinesOf.
+bool mayHaveExtraLines(const LoadedFile& file, const HandlingRecord* vehicle, std::string_view identifier,
+                       ExtraKind kind);
 
 // An identifier for a report: its bytes, control bytes shown as \xHH.
 std::string shownIdentifier(std::string_view identifier);

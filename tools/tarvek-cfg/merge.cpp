@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #ifdef _WIN32
@@ -237,12 +238,8 @@ bool takeTheirsExtra(Merge& m, ExtraKind kind, const ExtraRecord& theirs, std::s
 // Which of its identifier's lines of this kind each record is (from 0).
 std::vector<std::size_t> occurrences(const LoadedFile& file, ExtraKind kind) {
     std::vector<std::size_t> result;
-    for (const ExtraRecord& extra : file.set.extras(kind)) {
-        const std::vector<ExtraLine>& lines = extraLinesOf(file, kind, identifierOf(extra));
-        std::size_t n = 0;
-        while (lines[n].record != &extra) ++n;
-        result.push_back(n);
-    }
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (const ExtraRecord& extra : file.set.extras(kind)) result.push_back(seen[identifierOf(extra)]++);
     return result;
 }
 
