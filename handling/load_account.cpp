@@ -1,6 +1,7 @@
 #include "load_account.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unordered_set>
@@ -142,15 +143,19 @@ std::size_t LoadAccount::lineCount() const {
 
 LoadAccountant::LoadAccountant(std::string_view bytes) {
     std::size_t end = bytes.find('\x1A');
-    if (end == std::string_view::npos || isBlankText(bytes.substr(end))) return;
+    if (end == std::string_view::npos) return;
     std::string_view before = bytes.substr(0, end);
     std::size_t lineStart = before.rfind('\n');
     lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    TextLocation at{lineEndsIn(before) + 1, static_cast<long>(end - lineStart) + 1};
+    noteTextAfterCtrlZ({lineEndsIn(before) + 1, static_cast<long>(end - lineStart) + 1}, bytes.substr(end + 1));
+}
+
+void LoadAccountant::noteTextAfterCtrlZ(const TextLocation& at, std::string_view after) {
+    if (isBlankText(after)) return;
     ctrlZ_.push_back({at, LeftOutKind::AfterCtrlZ,
-                      "a Ctrl-Z byte (0x1A) ends the file's text here; the " +
-                          std::to_string(bytes.size() - end - 1) + " bytes after it are never read"});
-    account_.linesAfterCtrlZ = linesWithText(bytes.substr(end + 1));
+                      "a Ctrl-Z byte (0x1A) ends the file's text here; the " + std::to_string(after.size()) +
+                          " bytes after it are never read"});
+    account_.linesAfterCtrlZ = linesWithText(after);
 }
 
 TextLocation LoadAccountant::observe(const LineOutcome& outcome) {
@@ -196,6 +201,20 @@ LoadAccount readHandlingTextAccounted(std::string bytes, HandlingSet& set) {
     LoadAccountant accountant(bytes);
     readHandlingText(std::move(bytes), set, [&accountant](const LineOutcome& outcome) { accountant.observe(outcome); });
     return accountant.finish();
+}
+
+bool readHandlingStreamAccounted(std::FILE* file, HandlingSet& set, LoadAccount& account,
+                                 const LineObserver& observer) {
+    LoadAccountant accountant;
+    TextModeLines lines(file);
+    readHandlingLines(lines, set, [&](const LineOutcome& outcome) {
+        accountant.observe(outcome);
+        if (observer) observer(outcome);
+    });
+    if (lines.endedAtCtrlZ())
+        accountant.noteTextAfterCtrlZ({lines.ctrlZLine(), lines.ctrlZCharacter()}, lines.bytesAfterCtrlZ());
+    account = accountant.finish();
+    return !lines.readFailed();
 }
 
 HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set) {

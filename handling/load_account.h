@@ -90,6 +90,11 @@ public:
     // `bytes`: the file's bytes as given to the reader. Only the text after
     // a Ctrl-Z byte is looked at here; no reference is kept.
     explicit LoadAccountant(std::string_view bytes);
+    // For a file read as it goes: the text after a Ctrl-Z byte comes last,
+    // through noteTextAfterCtrlZ.
+    LoadAccountant() = default;
+    // The text after the Ctrl-Z byte at `at`.
+    void noteTextAfterCtrlZ(const TextLocation& at, std::string_view after);
     // Notes what the load of one piece leaves out; returns where the piece is.
     TextLocation observe(const LineOutcome& outcome);
     // The account, in file order. Call once, after the last piece.
@@ -104,6 +109,12 @@ private:
 
 // readHandlingText with the account of what it leaves out.
 LoadAccount readHandlingTextAccounted(std::string bytes, HandlingSet& set);
+
+// readHandlingStream with the account: reads the open file block by block
+// into `set`, told to `observer` too. False when reading failed part way (the
+// account is then of what was read).
+bool readHandlingStreamAccounted(std::FILE* file, HandlingSet& set, LoadAccount& account,
+                                 const LineObserver& observer = {});
 
 // Whether a piece of text carries nothing a modder wrote: spaces, tabs, line
 // ends, NUL and Ctrl-Z bytes only.

@@ -14,9 +14,28 @@
 
 TextModeLines::TextModeLines(std::string bytes) : buffer_(std::move(bytes)) {
     end_ = std::min(buffer_.find('\x1A'), buffer_.size());
+    ctrlZ_ = end_ < buffer_.size();
 }
 
-TextModeLines::TextModeLines(std::FILE* file, std::size_t blockSize) : file_(file) {
+std::string_view TextModeLines::bytesAfterCtrlZ() const {
+    if (!ctrlZ_) return {};
+    if (fromFile_) return afterCtrlZ_;
+    return std::string_view(buffer_).substr(end_ + 1);
+}
+
+// The text has ended at a Ctrl-Z: the rest of the window and of the file
+// are read only to be told about.
+void TextModeLines::keepRestAfterCtrlZ(const char* from, const char* to) {
+    ctrlZ_ = true;
+    afterCtrlZ_.assign(from, to);
+    char chunk[1 << 14];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file_)) > 0) afterCtrlZ_.append(chunk, got);
+    readFailed_ = std::ferror(file_) != 0;
+    file_ = nullptr;
+}
+
+TextModeLines::TextModeLines(std::FILE* file, std::size_t blockSize) : file_(file), fromFile_(true) {
     buffer_.resize(std::max(blockSize, 2 * (kLinePieceMax + 1)));
 }
 
@@ -29,11 +48,16 @@ void TextModeLines::fill() {
         end_ -= position_;
         position_ = 0;
         std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-        const char* stop = static_cast<const char*>(std::memchr(buffer_.data() + end_, '\x1A', got));
-        end_ = stop != nullptr ? static_cast<std::size_t>(stop - buffer_.data()) : end_ + got;
-        if (stop != nullptr || got == 0) {
-            readFailed_ = stop == nullptr && std::ferror(file_) != 0;
+        const char* read = buffer_.data() + end_;
+        const char* stop = static_cast<const char*>(std::memchr(read, '\x1A', got));
+        if (stop != nullptr) {
+            end_ = static_cast<std::size_t>(stop - buffer_.data());
+            keepRestAfterCtrlZ(stop + 1, read + got);
+        } else if (got == 0) {
+            readFailed_ = std::ferror(file_) != 0;
             file_ = nullptr;
+        } else {
+            end_ += got;
         }
     }
 }
@@ -62,6 +86,7 @@ bool TextModeLines::next(TextLine& line) {
     position_ += consumed;
     line.lineNumber = lineNumber_;
     if (lineEnd != nullptr) ++lineNumber_;
+    column_ = lineEnd != nullptr ? 0 : column_ + static_cast<long>(length);
     line.piece = std::string_view(start, length);
     const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
     line.text = line.piece.substr(0, nul != nullptr ? static_cast<std::size_t>(nul - start) : length);

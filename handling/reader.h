@@ -52,15 +52,27 @@ public:
     // Reading the file failed part way: the pieces given were all there was.
     bool readFailed() const { return readFailed_; }
 
+    // Once next has returned false: whether a Ctrl-Z byte ended the text,
+    // its line and character (1-based), and the bytes after it.
+    bool endedAtCtrlZ() const { return ctrlZ_; }
+    long ctrlZLine() const { return lineNumber_; }
+    long ctrlZCharacter() const { return column_ + 1; }
+    std::string_view bytesAfterCtrlZ() const;
+
 private:
     void fill();
+    void keepRestAfterCtrlZ(const char* from, const char* to);
 
     std::string buffer_;         // the bytes, or the window of the file read so far
     std::size_t position_ = 0;   // of the next piece in buffer_
     std::size_t end_ = 0;        // of the text in buffer_
     std::FILE* file_ = nullptr;  // still to be read; null once the text's end is known
+    bool fromFile_ = false;
     bool readFailed_ = false;
+    bool ctrlZ_ = false;
+    std::string afterCtrlZ_;     // read from a file: the bytes after the Ctrl-Z
     long lineNumber_ = 1;
+    long column_ = 0;            // characters of the current line given so far
 };
 
 // ---------------------------------------------------------------------------

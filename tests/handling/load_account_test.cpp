@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ struct AccountCase {
 LoadAccount accountOf(const std::string& bytes) {
     HandlingSet set;
     return readHandlingTextAccounted(bytes, set);
+}
+
+// The same, the file read as it goes, in the smallest window.
+LoadAccount accountOfStream(const std::string& bytes) {
+    HandlingSet set;
+    LoadAccount account;
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return account;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    EXPECT_TRUE(readHandlingStreamAccounted(file, set, account));
+    std::fclose(file);
+    return account;
 }
 
 const std::string kNulReason = "a NUL byte ends the line's text here; the rest of the line is ignored";
@@ -91,21 +106,23 @@ std::vector<AccountCase> accountCases() {
 
 TEST(LoadAccount, ListsEachKindOfLossWithItsLine) {
     for (const AccountCase& c : accountCases()) {
-        SCOPED_TRACE(c.name);
-        LoadAccount account = accountOf(c.bytes);
-        ASSERT_EQ(account.entries.size(), c.entries.size());
-        for (std::size_t i = 0; i < c.entries.size(); ++i) {
-            const Expected& expected = c.entries[i];
-            const LeftOut& entry = account.entries[i];
-            EXPECT_EQ(entry.at.line, expected.line) << i;
-            EXPECT_EQ(entry.at.character, expected.character) << i;
-            EXPECT_EQ(entry.kind, expected.kind) << i;
-            if (!expected.reason.empty()) {
-                EXPECT_EQ(entry.reason, expected.reason) << i;
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stream ? ", read as it goes" : ""));
+            LoadAccount account = stream ? accountOfStream(c.bytes) : accountOf(c.bytes);
+            ASSERT_EQ(account.entries.size(), c.entries.size());
+            for (std::size_t i = 0; i < c.entries.size(); ++i) {
+                const Expected& expected = c.entries[i];
+                const LeftOut& entry = account.entries[i];
+                EXPECT_EQ(entry.at.line, expected.line) << i;
+                EXPECT_EQ(entry.at.character, expected.character) << i;
+                EXPECT_EQ(entry.kind, expected.kind) << i;
+                if (!expected.reason.empty()) {
+                    EXPECT_EQ(entry.reason, expected.reason) << i;
+                }
             }
+            EXPECT_EQ(account.lineCount(), c.lineCount);
+            EXPECT_EQ(account.empty(), c.entries.empty());
         }
-        EXPECT_EQ(account.lineCount(), c.lineCount);
-        EXPECT_EQ(account.empty(), c.entries.empty());
     }
 }
 

@@ -129,8 +129,8 @@ const std::vector<MergeCase> kMergeCases = {
     {"a line the editor would leave out of ours can't be merged",
      {vehicle(A)}, {vehicle(A), vehicle(B, {{kFlags, "ab12"}})}, {vehicle(A, {{kMass, "1700.0"}})},
      "", 1,
-     {"conflict: ours line 2 can't be merged: the editor leaves it out (nFlags 'ab12' is not 1 to 7 upper-case "
-      "hex digits)"},
+     {"conflict: ours line 2 can't be merged: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case "
+      "hex digits"},
      {}},
 };
 
@@ -228,8 +228,11 @@ const std::vector<DiffCase> kDiffCases = {
       "the first"}},
     {"lines the editor leaves out are reported, not compared",
      {vehicle(A)}, {vehicle(A), vehicle(B, {{kFlags, "ab12"}})}, 1,
-     {"new line 2 was not compared: the editor leaves it out (nFlags 'ab12' is not 1 to 7 upper-case hex "
-      "digits)"}},
+     {"new line 2 was not compared: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits"}},
+    {"the same comment of the modder's in both: listed, and no change",
+     {"; my mod v3", vehicle(A)}, {"; my mod v3", vehicle(A)}, 0,
+     {"old line 1 was not compared: comment line dropped: Save writes only its own comments ('; my mod v3')",
+      "new line 1 was not compared: comment line dropped: Save writes only its own comments ('; my mod v3')"}},
     {"from an empty file", {}, {vehicle(A), boat(A)}, 1, {"+ ALDER (added, line 1)", "+ ALDER boat line (added, line 2)"}},
 };
 

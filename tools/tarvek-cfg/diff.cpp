@@ -155,14 +155,14 @@ public:
              " was not compared: an earlier line has the same identifier, and the editor opens only the first");
     }
 
-    void leftOut(std::string_view side, const LeftOutLine& lost) {
+    void leftOut(std::string_view side, const LeftOut& lost) {
         if (json_) {
             line("{\"change\":\"left out\",\"file\":\"" + std::string(side) + "\",\"at\":" +
-                 std::to_string(lost.line) + ",\"reason\":" + jsonString(lost.reason) + "}");
+                 std::to_string(lost.at.line) + ",\"character\":" + std::to_string(lost.at.character) +
+                 ",\"reason\":" + jsonString(lost.reason) + "}");
             return;
         }
-        line(std::string(side) + " line " + std::to_string(lost.line) +
-             " was not compared: the editor leaves it out (" + lost.reason + ")");
+        line(std::string(side) + " " + describeLocation(lost.at) + " was not compared: " + lost.reason);
     }
 
     void noteChange() { changed_ = true; }
@@ -276,10 +276,13 @@ void reportRepeatedLines(Comparison& c, const std::vector<RepeatedLine> (&repeat
 }
 
 void reportLeftOut(Comparison& c) {
-    for (const LeftOutLine& lost : c.old.leftOut) c.report.leftOut("old", lost);
-    for (const LeftOutLine& lost : c.now.leftOut) c.report.leftOut("new", lost);
-    bool same = c.old.leftOut.size() == c.now.leftOut.size();
-    for (std::size_t i = 0; same && i < c.old.leftOut.size(); ++i) same = c.old.leftOut[i].text == c.now.leftOut[i].text;
+    const std::vector<LeftOut>& old = c.old.leftOut.entries;
+    const std::vector<LeftOut>& now = c.now.leftOut.entries;
+    for (const LeftOut& lost : old) c.report.leftOut("old", lost);
+    for (const LeftOut& lost : now) c.report.leftOut("new", lost);
+    // The same losses in both files are no change between them.
+    bool same = old.size() == now.size();
+    for (std::size_t i = 0; same && i < old.size(); ++i) same = old[i].reason == now[i].reason;
     if (!same) c.report.noteChange();
 }
 

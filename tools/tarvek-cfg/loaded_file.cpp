@@ -7,41 +7,20 @@
 
 namespace {
 
-// Characters that carry no data: a line of nothing else is not a vehicle.
-constexpr std::string_view kNoData{" \t\r\n\v\f\x1A\0", 8};
-
-bool isBlank(std::string_view text) { return text.find_first_not_of(kNoData) == text.npos; }
-
-std::string withoutLineEnd(std::string_view text) {
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    return std::string(text);
-}
-
-std::string refusalReason(const LineOutcome& outcome) {
-    std::string reason;
-    if (outcome.failures != nullptr) {
-        for (const FieldFailure& failure : *outcome.failures) {
-            reason += reason.empty() ? "" : "; ";
-            reason += describeFieldFailure(failure);
-        }
-    }
-    return reason.empty() ? "a field was refused" : reason;
-}
-
 std::size_t kindIndex(LineKind kind) {
     return kind == LineKind::Boat ? 0 : kind == LineKind::Bike ? 1 : 2;
 }
 
 void observe(LoadedFile& file, const LineOutcome& outcome, std::array<std::vector<long>, 3>& extraLines) {
-    if (outcome.kind == LineKind::Comment) return;
-    if (outcome.accepted) {
-        if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
-        else extraLines[kindIndex(outcome.kind)].push_back(outcome.line.lineNumber);
-        return;
-    }
-    if (isBlank(outcome.line.text)) return;
-    ++file.refusedDataLines;
-    file.leftOut.push_back({outcome.line.lineNumber, refusalReason(outcome), withoutLineEnd(outcome.line.text)});
+    if (!outcome.accepted) return;
+    if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
+    else extraLines[kindIndex(outcome.kind)].push_back(outcome.line.lineNumber);
+}
+
+std::size_t refusedLines(const LoadAccount& account) {
+    std::size_t count = 0;
+    for (const LeftOut& entry : account.entries) count += entry.kind == LeftOutKind::Refused ? 1 : 0;
+    return count;
 }
 
 void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extraLines) {
@@ -57,14 +36,14 @@ void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extra
 
 }  // namespace
 
-bool readHandlingPath(const std::string& path, HandlingSet& set, const LineObserver& observer,
+bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& account, const LineObserver& observer,
                       std::string& error) {
     std::FILE* stream = std::fopen(path.c_str(), "rb");
     if (stream == nullptr) {
         error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
-    bool complete = readHandlingStream(stream, set, observer);
+    bool complete = readHandlingStreamAccounted(stream, set, account, observer);
     int readError = errno;
     std::fclose(stream);
     if (!complete) error = "cannot read all of '" + path + "': " + std::strerror(readError);
@@ -75,13 +54,14 @@ bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& er
     file.path = path;
     std::array<std::vector<long>, 3> extraLines;
     auto observer = [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); };
-    if (!readHandlingPath(path, file.set, observer, error)) return false;
+    if (!readHandlingPath(path, file.set, file.leftOut, observer, error)) return false;
     indexExtras(file, extraLines);
     bool readNothing = file.set.records.empty() && file.extrasById[0].empty() && file.extrasById[1].empty() &&
                        file.extrasById[2].empty();
-    if (readNothing && file.refusedDataLines > 0) {
-        error = "'" + path + "' is not a handling file: none of its " + std::to_string(file.refusedDataLines) +
-                (file.refusedDataLines == 1 ? " data line" : " data lines") +
+    std::size_t refused = refusedLines(file.leftOut);
+    if (readNothing && refused > 0) {
+        error = "'" + path + "' is not a handling file: none of its " + std::to_string(refused) +
+                (refused == 1 ? " data line" : " data lines") +
                 " can be read as a vehicle; tarvek-cfg check '" + path + "' says why";
         return false;
     }

@@ -11,14 +11,8 @@
 #include <vector>
 
 #include "handling_records.h"
+#include "load_account.h"
 #include "reader.h"
-
-// A line of the file that the editor would not load.
-struct LeftOutLine {
-    long line = 0;
-    std::string reason;  // "standard line dropped: nFlags 'ab12' is not ..."
-    std::string text;    // the line as the file has it, line end left off
-};
 
 // An extra line and the line of the file it came from.
 struct ExtraLine {
@@ -36,14 +30,13 @@ struct LoadedFile {
     // Identifiers of extra lines that no vehicle owns (no standard line came
     // before them); every other extra line is owned by its vehicle.
     std::unordered_set<std::string_view> unownedIds;
-    std::vector<LeftOutLine> leftOut;
-    std::size_t refusedDataLines = 0;  // of leftOut, lines that looked like data
+    LoadAccount leftOut;  // what the editor's load leaves out
 };
 
-// Reads the file at `path` into `set` as the editor loads it, block by block.
-// False, with `error` set to a sentence for a person, when it can't be
-// opened or reading fails part way.
-bool readHandlingPath(const std::string& path, HandlingSet& set, const LineObserver& observer,
+// Reads the file at `path` into `set` as the editor loads it, block by block,
+// with the account of what that leaves out. False, with `error` set to a
+// sentence for a person, when it can't be opened or reading fails part way.
+bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& account, const LineObserver& observer,
                       std::string& error);
 
 // Reads `path` into `file`. False, with `error` set to a sentence for a

@@ -263,9 +263,9 @@ void mergeExtraLines(Merge& m, ExtraKind kind) {
 void noteLeftOut(Merge& m) {
     for (const LoadedFile* file : {&m.ours, &m.theirs}) {
         std::string side = file == &m.ours ? "ours" : "theirs";
-        for (const LeftOutLine& lost : file->leftOut)
-            m.conflicts.push_back(side + " line " + std::to_string(lost.line) +
-                                  " can't be merged: the editor leaves it out (" + lost.reason + ")");
+        for (const LeftOut& lost : file->leftOut.entries)
+            m.conflicts.push_back(side + " " + describeLocation(lost.at) +
+                                  " can't be merged: " + lost.reason);
     }
 }
 

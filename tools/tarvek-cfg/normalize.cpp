@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "file_io.h"
 #include "load_account.h"
+#include "loaded_file.h"
 #include "reader.h"
 #include "writer.h"
 
@@ -49,14 +50,13 @@ int writeOutput(const std::string& out, std::string_view bytes) {
 }  // namespace
 
 int runNormalize(const std::string& in, const std::string& out) {
-    std::string bytes;
-    std::string reason;
-    if (!readFileBytes(in, bytes, reason)) {
-        printError("cannot open '" + in + "': " + reason);
+    HandlingSet set;
+    LoadAccount account;
+    std::string error;
+    if (!readHandlingPath(in, set, account, {}, error)) {
+        printError(error);
         return kExitError;
     }
-    HandlingSet set;
-    const LoadAccount account = readHandlingTextAccounted(std::move(bytes), set);
     // The bytes saveHandlingFile writes for the editor: the text with CR LF.
     const int written = writeOutput(out, handlingFileBytes(set));
     if (written != kExitClean || account.empty()) return written;
