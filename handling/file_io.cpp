@@ -63,13 +63,26 @@ std::string FileRead::describe() const {
     return reason;
 }
 
-FileRead readFileContent(const std::string& path, std::string& bytes) {
-    bytes.clear();
+std::FILE* openFileForReading(const std::string& path, FileRead& read) {
+    read = {};
     // A folder opens for reading on some systems and then fails to read.
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return readFailure(ReadStatus::IsFolder, "is a folder");
+    if (std::filesystem::is_directory(path, ignored)) {
+        read = readFailure(ReadStatus::IsFolder, "is a folder");
+        return nullptr;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return openFailure(path, errno);
+    if (file == nullptr) read = openFailure(path, errno);
+    return file;
+}
+
+FileRead readStoppedEarly(int error) { return readFailure(ReadStatus::StoppedEarly, systemReason(error)); }
+
+FileRead readFileContent(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    FileRead opened;
+    std::FILE* file = openFileForReading(path, opened);
+    if (file == nullptr) return opened;
     reserveFileSize(path, bytes);
     char chunk[1 << 16];
     std::size_t got = 0;

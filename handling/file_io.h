@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ struct FileRead {
     // "reading stopped part way: Input/output error".
     std::string describe() const;
 };
+
+// Opens the file at `path` for reading, as readFileContent does: nullptr,
+// with `read` saying why, when it can't be. The caller closes it.
+std::FILE* openFileForReading(const std::string& path, FileRead& read);
+
+// A read of an open file that failed part way, as readFileContent says it.
+FileRead readStoppedEarly(int error);
 
 // Every read of a file's bytes goes through here. Reads the whole file into
 // `bytes`; on a read error part way `bytes` keeps what came before it.

@@ -3,7 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "file_io.h"
 
 namespace {
 
@@ -38,15 +39,16 @@ void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extra
 
 bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& account, const LineObserver& observer,
                       std::string& error) {
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    FileRead read;
+    std::FILE* stream = openFileForReading(path, read);
     if (stream == nullptr) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
+        error = "cannot open '" + path + "': " + read.describe();
         return false;
     }
     bool complete = readHandlingStreamAccounted(stream, set, account, observer);
     int readError = errno;
     std::fclose(stream);
-    if (!complete) error = "cannot read all of '" + path + "': " + std::strerror(readError);
+    if (!complete) error = "cannot read '" + path + "': " + readStoppedEarly(readError).describe();
     return complete;
 }
 
