@@ -495,8 +495,11 @@ int OpenList::handle(int event) {
     }
 }
 
+// Only over a dialog on screen: a hidden one (made for a test) has no
+// place to open a list at.
 void DropListWidget::openList() {
-    if (control_.count() == 0) return;
+    Fl_Window* dialogWindow = window();
+    if (control_.count() == 0 || !dialogWindow || !dialogWindow->shown()) return;
     // A top-level window: made outside any group being built.
     Fl_Group* const building = Fl_Group::current();
     Fl_Group::current(nullptr);
@@ -504,11 +507,11 @@ void DropListWidget::openList() {
     Fl_Group::current(building);
     const bool closeDialog = list.run();
     // A choice made in the list changes other controls while the pop-up
-    // still covers part of the window; FLTK then draws the damage that is
-    // pending together with the exposed area inside that area only, and the
-    // rest is lost (a label kept its old text under the new one). So the
-    // window is drawn whole once the list is gone.
-    if (Fl_Window* dialogWindow = window()) dialogWindow->redraw();
+    // still covers part of the window, and their damage then meets the
+    // area the pop-up uncovers (once, at 192 dpi, a label kept its old text
+    // under the new). The whole window is drawn again once the list is
+    // gone, so nothing it covered or changed keeps an old look.
+    dialogWindow->redraw();
     if (closeDialog) control_.dialog().handleMessage(WM_CLOSE, 0, 0);
 }
 
