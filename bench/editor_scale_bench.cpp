@@ -20,9 +20,12 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +117,31 @@ void Save(benchmark::State& state) {
     DestroyWindow(dialog);
 }
 BENCHMARK(Save)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The vehicle list alone: CB_RESETCONTENT, then `n` identifiers added out
+// of order with CB_ADDSTRING, as the start-up fills it.
+void FillVehicleList(benchmark::State& state) {
+    GeneratedGame game(1000);
+    HWND dialog = openEditor();
+    if (!dialog) {
+        state.SkipWithError("the editor window could not be created");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "BENCH%07d", static_cast<int>(static_cast<long long>(i) * 1000003 % count));
+        names.emplace_back(name);
+    }
+    for (auto _ : state) {
+        SendDlgItemMessageA(dialog, IDC_VEHICLE_LIST, CB_RESETCONTENT, 0, 0);
+        for (const std::string& name : names)
+            SendDlgItemMessageA(dialog, IDC_VEHICLE_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    DestroyWindow(dialog);
+}
+BENCHMARK(FillVehicleList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // F4 on the vehicle list with 100,000 lines loaded: the open list is made,
 // shown and drawn, then Escape closes it. In real time, under X.
