@@ -13,55 +13,53 @@ namespace {
 // Tables: which control shows which field
 // ---------------------------------------------------------------------------
 
-// An edit of a standard value; exactly one of the two accessors is set.
+// An edit of a standard value: a Float or an Int column.
 struct EditField {
     int control;
-    float* (*floatOf)(HandlingRecord&);
-    std::int32_t* (*intOf)(HandlingRecord&);
+    const StandardColumn* column;
 };
-
-#define FLOAT_FIELD(id, member) {id, [](HandlingRecord& r) { return &r.member; }, nullptr}
-#define INT_FIELD(id, member) {id, nullptr, [](HandlingRecord& r) { return &r.member; }}
 
 // In the order of the record's fields.
 const EditField kEditFields[] = {
-    FLOAT_FIELD(IDC_MASS, fMass),
-    FLOAT_FIELD(IDC_DIMENSION_X, Dimensions.x),
-    FLOAT_FIELD(IDC_DIMENSION_Y, Dimensions.y),
-    FLOAT_FIELD(IDC_DIMENSION_Z, Dimensions.z),
-    FLOAT_FIELD(IDC_CENTRE_OF_MASS_X, CentreOfMass.x),
-    FLOAT_FIELD(IDC_CENTRE_OF_MASS_Y, CentreOfMass.y),
-    FLOAT_FIELD(IDC_CENTRE_OF_MASS_Z, CentreOfMass.z),
-    INT_FIELD(IDC_PERCENT_SUBMERGED, nPercentSubmerged),
-    FLOAT_FIELD(IDC_TRACTION_MULTIPLIER, fTractionMultiplier),
-    FLOAT_FIELD(IDC_TRACTION_LOSS, fTractionLoss),
-    FLOAT_FIELD(IDC_TRACTION_BIAS, fTractionBias),
-    INT_FIELD(IDC_NUMBER_OF_GEARS, TransmissionData.nNumberOfGears),
-    FLOAT_FIELD(IDC_MAX_VELOCITY, TransmissionData.fMaxVelocity),
-    FLOAT_FIELD(IDC_ENGINE_ACCELERATION, TransmissionData.fEngineAcceleration),
-    FLOAT_FIELD(IDC_BRAKE_DECELERATION, fBrakeDeceleration),
-    FLOAT_FIELD(IDC_BRAKE_BIAS, fBrakeBias),
-    FLOAT_FIELD(IDC_STEERING_LOCK, fSteeringLock),
-    FLOAT_FIELD(IDC_SUSPENSION_FORCE_LEVEL, fSuspensionForceLevel),
-    FLOAT_FIELD(IDC_SUSPENSION_DAMPING_LEVEL, fSuspensionDampingLevel),
-    FLOAT_FIELD(IDC_SEAT_OFFSET_DISTANCE, fSeatOffsetDistance),
-    FLOAT_FIELD(IDC_COLLISION_DAMAGE_MULTIPLIER, fCollisionDamageMultiplier),
-    INT_FIELD(IDC_MONETARY_VALUE, nMonetaryValue),
-    FLOAT_FIELD(IDC_SUSPENSION_UPPER_LIMIT, fSuspensionUpperLimit),
-    FLOAT_FIELD(IDC_SUSPENSION_LOWER_LIMIT, fSuspensionLowerLimit),
-    FLOAT_FIELD(IDC_SUSPENSION_BIAS, fSuspensionBias),
-    FLOAT_FIELD(IDC_SUSPENSION_ANTI_DIVE, fSuspensionAntiDive),
+    {IDC_MASS, &standardColumn("fMass")},
+    {IDC_DIMENSION_X, &standardColumn("Dimensions.x")},
+    {IDC_DIMENSION_Y, &standardColumn("Dimensions.y")},
+    {IDC_DIMENSION_Z, &standardColumn("Dimensions.z")},
+    {IDC_CENTRE_OF_MASS_X, &standardColumn("CentreOfMass.x")},
+    {IDC_CENTRE_OF_MASS_Y, &standardColumn("CentreOfMass.y")},
+    {IDC_CENTRE_OF_MASS_Z, &standardColumn("CentreOfMass.z")},
+    {IDC_PERCENT_SUBMERGED, &standardColumn("nPercentSubmerged")},
+    {IDC_TRACTION_MULTIPLIER, &standardColumn("fTractionMultiplier")},
+    {IDC_TRACTION_LOSS, &standardColumn("fTractionLoss")},
+    {IDC_TRACTION_BIAS, &standardColumn("fTractionBias")},
+    {IDC_NUMBER_OF_GEARS, &standardColumn("TransmissionData.nNumberOfGears")},
+    {IDC_MAX_VELOCITY, &standardColumn("TransmissionData.fMaxVelocity")},
+    {IDC_ENGINE_ACCELERATION, &standardColumn("TransmissionData.fEngineAcceleration")},
+    {IDC_BRAKE_DECELERATION, &standardColumn("fBrakeDeceleration")},
+    {IDC_BRAKE_BIAS, &standardColumn("fBrakeBias")},
+    {IDC_STEERING_LOCK, &standardColumn("fSteeringLock")},
+    {IDC_SUSPENSION_FORCE_LEVEL, &standardColumn("fSuspensionForceLevel")},
+    {IDC_SUSPENSION_DAMPING_LEVEL, &standardColumn("fSuspensionDampingLevel")},
+    {IDC_SEAT_OFFSET_DISTANCE, &standardColumn("fSeatOffsetDistance")},
+    {IDC_COLLISION_DAMAGE_MULTIPLIER, &standardColumn("fCollisionDamageMultiplier")},
+    {IDC_MONETARY_VALUE, &standardColumn("nMonetaryValue")},
+    {IDC_SUSPENSION_UPPER_LIMIT, &standardColumn("fSuspensionUpperLimit")},
+    {IDC_SUSPENSION_LOWER_LIMIT, &standardColumn("fSuspensionLowerLimit")},
+    {IDC_SUSPENSION_BIAS, &standardColumn("fSuspensionBias")},
+    {IDC_SUSPENSION_ANTI_DIVE, &standardColumn("fSuspensionAntiDive")},
 };
 
-#undef FLOAT_FIELD
-#undef INT_FIELD
+// A drop-down list of a standard value: entry n stands for the n-th of a
+// Choice column's characters, or for the Int value n.
+const EditField kListFields[] = {
+    {IDC_DRIVE_TYPE, &standardColumn("TransmissionData.nDriveType")},
+    {IDC_ENGINE_TYPE, &standardColumn("TransmissionData.nEngineType")},
+    {IDC_FRONT_LIGHTS, &standardColumn("nFrontLights")},
+    {IDC_REAR_LIGHTS, &standardColumn("nRearLights")},
+};
 
 constexpr int kStandardDecimals = 2;
 constexpr int kPanelDecimals = 6;
-
-// The characters the drive and engine type lists stand for, by index.
-constexpr char kDriveTypes[] = "FR4";
-constexpr char kEngineTypes[] = "PDE";
 
 // The check box of each flag bit, bit 0 first.
 constexpr int kFlagBoxes[kFlagCount] = {
@@ -76,24 +74,24 @@ constexpr int kFlagBoxes[kFlagCount] = {
     IDC_FLAG_FAT_REARW,       IDC_FLAG_NARROW_FRONTW, IDC_FLAG_GOOD_INSAND,
 };
 
-// The nine labels whose text follows IS_BOAT, in the order of the boat
-// meanings table of the model.
+// The labels whose text follows IS_BOAT: the car's text, or the column's
+// boat meaning.
 struct DualLabel {
     int control;
     const char* carText;
+    const StandardColumn* column;
 };
 constexpr DualLabel kDualLabels[] = {
-    {IDC_TRACTION_MULTIPLIER_LABEL, "Traction Multiplier"},
-    {IDC_TRACTION_LOSS_LABEL, "Traction Loss"},
-    {IDC_TRACTION_BIAS_LABEL, "Traction Bias"},
-    {IDC_BRAKE_DECELERATION_LABEL, "Brake Deceleration"},
-    {IDC_BRAKE_BIAS_LABEL, "Brake Bias"},
-    {IDC_SUSPENSION_FORCE_LEVEL_LABEL, "Suspension Force Level"},
-    {IDC_SUSPENSION_DAMPING_LEVEL_LABEL, "Suspension Damping Level"},
-    {IDC_SUSPENSION_LOWER_LIMIT_LABEL, "Suspension Lower Limit"},
-    {IDC_SUSPENSION_BIAS_LABEL, "Suspension Front/Rear Bias"},
+    {IDC_TRACTION_MULTIPLIER_LABEL, "Traction Multiplier", &standardColumn("fTractionMultiplier")},
+    {IDC_TRACTION_LOSS_LABEL, "Traction Loss", &standardColumn("fTractionLoss")},
+    {IDC_TRACTION_BIAS_LABEL, "Traction Bias", &standardColumn("fTractionBias")},
+    {IDC_BRAKE_DECELERATION_LABEL, "Brake Deceleration", &standardColumn("fBrakeDeceleration")},
+    {IDC_BRAKE_BIAS_LABEL, "Brake Bias", &standardColumn("fBrakeBias")},
+    {IDC_SUSPENSION_FORCE_LEVEL_LABEL, "Suspension Force Level", &standardColumn("fSuspensionForceLevel")},
+    {IDC_SUSPENSION_DAMPING_LEVEL_LABEL, "Suspension Damping Level", &standardColumn("fSuspensionDampingLevel")},
+    {IDC_SUSPENSION_LOWER_LIMIT_LABEL, "Suspension Lower Limit", &standardColumn("fSuspensionLowerLimit")},
+    {IDC_SUSPENSION_BIAS_LABEL, "Suspension Front/Rear Bias", &standardColumn("fSuspensionBias")},
 };
-static_assert(std::size(kDualLabels) == std::tuple_size_v<decltype(kBoatMeanings)>);
 
 // ---------------------------------------------------------------------------
 // Control helpers
@@ -158,32 +156,53 @@ int indexOf(const char* choices, char value) {
     return found != nullptr && value != '\0' ? static_cast<int>(found - choices) : -1;
 }
 
+void showList(const EditField& field, HandlingRecord& record) {
+    const StandardColumn& column = *field.column;
+    if (column.kind == ColumnKind::Choice)
+        select(field.control, indexOf(column.choices, choiceOf(record, column)));
+    else
+        select(field.control, intOf(record, column));
+}
+
+// A list without selection keeps its value.
+void commitList(const EditField& field, HandlingRecord& record) {
+    const StandardColumn& column = *field.column;
+    const LRESULT index = selectedIndex(field.control);
+    if (index < 0) return;
+    if (column.kind != ColumnKind::Choice)
+        intOf(record, column) = static_cast<std::int32_t>(index);
+    else if (static_cast<std::size_t>(index) < std::strlen(column.choices))
+        choiceOf(record, column) = column.choices[index];
+}
+
 // ---------------------------------------------------------------------------
 // The extra panel
 // ---------------------------------------------------------------------------
 
 struct PanelSource {
     ExtraRecord* extra;
-    ExtraKind kind;
-    const char* caption;
+    const ExtraLineKind* kind;
 };
 
 // The extra line the panel shows: bike, else boat, else flying.
+constexpr ExtraKind kPanelOrder[] = {ExtraKind::Bike, ExtraKind::Boat, ExtraKind::Flying};
+
 PanelSource panelSourceOf(HandlingRecord& record) {
-    if (record.bikeExtra != nullptr) return {record.bikeExtra, ExtraKind::Bike, "Bike Data"};
-    if (record.boatExtra != nullptr) return {record.boatExtra, ExtraKind::Boat, "Boat Data"};
-    if (record.flyingExtra != nullptr)
-        return {record.flyingExtra, ExtraKind::Flying, "Plane/Heli Data"};
-    return {nullptr, ExtraKind::Boat, "Unused"};
+    for (ExtraKind kind : kPanelOrder) {
+        const ExtraLineKind& row = extraLineKind(kind);
+        if (record.*row.link != nullptr) return {record.*row.link, &row};
+    }
+    return {nullptr, nullptr};
 }
 
 void showPanel(HandlingRecord& record) {
     const PanelSource source = panelSourceOf(record);
-    SetWindowTextA(GetDlgItem(dialog(), IDC_EXTRA_PANEL), source.caption);
-    for (int index = 0; index < kExtraValueCount; ++index) {
+    const std::string caption(source.extra != nullptr ? source.kind->panelCaption : "Unused");
+    SetWindowTextA(GetDlgItem(dialog(), IDC_EXTRA_PANEL), caption.c_str());
+    for (std::size_t index = 0; index < kExtraValueCount; ++index) {
         const ExtraSlot& slot = editorView().ExtraPanel[index];
         const std::string_view name =
-            source.extra != nullptr ? extraValueName(source.kind, index) : std::string_view();
+            source.extra != nullptr ? source.kind->values[index].name : std::string_view();
         const std::string label(name);
         setText(slot.label, label.c_str());
         EnableWindow(slot.edit, name.empty() ? FALSE : TRUE);
@@ -232,26 +251,22 @@ void showRecord() {
     if (record == nullptr) return;
 
     for (const EditField& field : kEditFields) {
-        if (field.floatOf != nullptr)
-            showFloat(GetDlgItem(dialog(), field.control), *field.floatOf(*record),
+        if (field.column->kind == ColumnKind::Float)
+            showFloat(GetDlgItem(dialog(), field.control), floatOf(*record, *field.column),
                       kStandardDecimals);
         else
-            showInt(field.control, *field.intOf(*record));
+            showInt(field.control, intOf(*record, *field.column));
     }
-    select(IDC_DRIVE_TYPE, indexOf(kDriveTypes, record->TransmissionData.nDriveType));
-    select(IDC_ENGINE_TYPE, indexOf(kEngineTypes, record->TransmissionData.nEngineType));
+    for (const EditField& field : kListFields) showList(field, *record);
     setCheck(IDC_ABS, record->bABS != 0);
 
     for (int bit = 0; bit < kFlagCount; ++bit)
         setCheck(kFlagBoxes[bit], (record->nFlags >> bit) & 1u);
-    select(IDC_FRONT_LIGHTS, record->nFrontLights);
-    select(IDC_REAR_LIGHTS, record->nRearLights);
 
     const bool isBoat = (record->nFlags & kFlagIsBoat) != 0;
-    for (std::size_t i = 0; i < std::size(kDualLabels); ++i) {
-        const std::string boatText(kBoatMeanings[i].boatMeaning);
-        SetDlgItemTextA(dialog(), kDualLabels[i].control,
-                        isBoat ? boatText.c_str() : kDualLabels[i].carText);
+    for (const DualLabel& label : kDualLabels) {
+        const std::string boatText(label.column->boatMeaning);
+        SetDlgItemTextA(dialog(), label.control, isBoat ? boatText.c_str() : label.carText);
     }
     showPanel(*record);
 }
@@ -262,26 +277,18 @@ void commitRecord() {
 
     for (const EditField& field : kEditFields) {
         HWND edit = GetDlgItem(dialog(), field.control);
-        if (field.floatOf != nullptr)
-            *field.floatOf(*record) = readFloat(edit);
+        if (field.column->kind == ColumnKind::Float)
+            floatOf(*record, *field.column) = readFloat(edit);
         else
-            *field.intOf(*record) = readInt(edit);
+            intOf(*record, *field.column) = readInt(edit);
     }
-    if (const LRESULT drive = selectedIndex(IDC_DRIVE_TYPE); drive >= 0 && drive < 3)
-        record->TransmissionData.nDriveType = kDriveTypes[drive];
-    if (const LRESULT engine = selectedIndex(IDC_ENGINE_TYPE); engine >= 0 && engine < 3)
-        record->TransmissionData.nEngineType = kEngineTypes[engine];
+    for (const EditField& field : kListFields) commitList(field, *record);
     record->bABS = isChecked(IDC_ABS) ? 1 : 0;
 
     std::uint32_t flags = 0;
     for (int bit = 0; bit < kFlagCount; ++bit)
         if (isChecked(kFlagBoxes[bit])) flags |= 1u << bit;
     record->nFlags = flags;
-
-    if (const LRESULT front = selectedIndex(IDC_FRONT_LIGHTS); front != CB_ERR)
-        record->nFrontLights = static_cast<std::int32_t>(front);
-    if (const LRESULT rear = selectedIndex(IDC_REAR_LIGHTS); rear != CB_ERR)
-        record->nRearLights = static_cast<std::int32_t>(rear);
 
     commitPanel(*record);
 }

@@ -5,7 +5,7 @@
 // the model. Between the two, the controls hold the user's pending changes.
 #pragma once
 
-#include "handling_records.h"
+#include "format.h"
 #include "windows_api.h"
 
 // One slot of the ExtraPanel: the handles of its label and its edit.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "format.h"
 #include "handling_records.h"
 #include "numbers.h"
 #include "reader.h"
@@ -44,70 +45,18 @@ namespace {
 // What a written line keeps of each value
 // ---------------------------------------------------------------------------
 
-struct FloatColumn {
-    const char* name;
-    int decimals;
-    float (*get)(const HandlingRecord&);
-};
-
-// The floats of the standard line and the decimals the writer gives them.
-const FloatColumn kStandardFloats[] = {
-    {"fMass", 1, [](const HandlingRecord& r) { return r.fMass; }},
-    {"Dimensions.x", 2, [](const HandlingRecord& r) { return r.Dimensions.x; }},
-    {"Dimensions.y", 2, [](const HandlingRecord& r) { return r.Dimensions.y; }},
-    {"Dimensions.z", 2, [](const HandlingRecord& r) { return r.Dimensions.z; }},
-    {"CentreOfMass.x", 2, [](const HandlingRecord& r) { return r.CentreOfMass.x; }},
-    {"CentreOfMass.y", 2, [](const HandlingRecord& r) { return r.CentreOfMass.y; }},
-    {"CentreOfMass.z", 2, [](const HandlingRecord& r) { return r.CentreOfMass.z; }},
-    {"fTractionMultiplier", 2, [](const HandlingRecord& r) { return r.fTractionMultiplier; }},
-    {"fTractionLoss", 2, [](const HandlingRecord& r) { return r.fTractionLoss; }},
-    {"fTractionBias", 2, [](const HandlingRecord& r) { return r.fTractionBias; }},
-    {"fMaxVelocity", 2, [](const HandlingRecord& r) { return r.TransmissionData.fMaxVelocity; }},
-    {"fEngineAcceleration", 2,
-     [](const HandlingRecord& r) { return r.TransmissionData.fEngineAcceleration; }},
-    {"fBrakeDeceleration", 2, [](const HandlingRecord& r) { return r.fBrakeDeceleration; }},
-    {"fBrakeBias", 2, [](const HandlingRecord& r) { return r.fBrakeBias; }},
-    {"fSteeringLock", 2, [](const HandlingRecord& r) { return r.fSteeringLock; }},
-    {"fSuspensionForceLevel", 2, [](const HandlingRecord& r) { return r.fSuspensionForceLevel; }},
-    {"fSuspensionDampingLevel", 2,
-     [](const HandlingRecord& r) { return r.fSuspensionDampingLevel; }},
-    {"fSeatOffsetDistance", 2, [](const HandlingRecord& r) { return r.fSeatOffsetDistance; }},
-    {"fCollisionDamageMultiplier", 2,
-     [](const HandlingRecord& r) { return r.fCollisionDamageMultiplier; }},
-    {"fSuspensionUpperLimit", 2, [](const HandlingRecord& r) { return r.fSuspensionUpperLimit; }},
-    {"fSuspensionLowerLimit", 2, [](const HandlingRecord& r) { return r.fSuspensionLowerLimit; }},
-    {"fSuspensionBias", 2, [](const HandlingRecord& r) { return r.fSuspensionBias; }},
-    {"fSuspensionAntiDive", 2, [](const HandlingRecord& r) { return r.fSuspensionAntiDive; }},
-};
-
-// The integers and characters of the standard line, which survive exactly.
-const struct {
-    const char* name;
-    std::int64_t (*get)(const HandlingRecord&);
-} kStandardExactFields[] = {
-    {"nPercentSubmerged", [](const HandlingRecord& r) -> std::int64_t { return r.nPercentSubmerged; }},
-    {"nNumberOfGears", [](const HandlingRecord& r) -> std::int64_t { return r.TransmissionData.nNumberOfGears; }},
-    {"nDriveType", [](const HandlingRecord& r) -> std::int64_t { return r.TransmissionData.nDriveType; }},
-    {"nEngineType", [](const HandlingRecord& r) -> std::int64_t { return r.TransmissionData.nEngineType; }},
-    {"bABS", [](const HandlingRecord& r) -> std::int64_t { return r.bABS; }},
-    {"nMonetaryValue", [](const HandlingRecord& r) -> std::int64_t { return r.nMonetaryValue; }},
-    {"nFlags", [](const HandlingRecord& r) -> std::int64_t { return r.nFlags; }},
-    {"nFrontLights", [](const HandlingRecord& r) -> std::int64_t { return r.nFrontLights; }},
-    {"nRearLights", [](const HandlingRecord& r) -> std::int64_t { return r.nRearLights; }},
-};
-
-// Decimals of each written value of an extra line, by kind and index.
-constexpr int kBoatDecimals[] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-constexpr int kBikeDecimals[] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-constexpr int kFlyingDecimals[] = {4, 2, 5, 3, 2, 4, 3, 4, 4, 3, 3, 4, 3, 3, 3, 1, 1, 1};
-
-const int* extraDecimals(ExtraKind kind) {
-    switch (kind) {
-    case ExtraKind::Boat: return kBoatDecimals;
-    case ExtraKind::Bike: return kBikeDecimals;
-    case ExtraKind::Flying: break;
+// The value of a column that survives the round trip exactly: an integer,
+// a character or the flags.
+std::int64_t exactValue(const HandlingRecord& record, const StandardColumn& column) {
+    switch (column.kind) {
+    case ColumnKind::Int:
+    case ColumnKind::Abs: return intOf(record, column);
+    case ColumnKind::Choice: return choiceOf(record, column);
+    case ColumnKind::HexFlags: return flagsOf(record, column);
+    case ColumnKind::Text:
+    case ColumnKind::Float: break;
     }
-    return kFlyingDecimals;
+    return 0;
 }
 
 // Below this magnitude a value written with `decimals` reads back as a
@@ -164,11 +113,13 @@ void compareRecords(const HandlingSet& first, const HandlingSet& second, Compari
     require(a.size() == b.size(), "the number of vehicles changed", "records", a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         require(identifierOf(*a[i]) == identifierOf(*b[i]), "an identifier changed", "identifier", i);
-        for (const auto& field : kStandardExactFields) {
-            require(field.get(*a[i]) == field.get(*b[i]), "a value changed", field.name, i);
-        }
-        for (const FloatColumn& column : kStandardFloats) {
-            comparison.compareFloat(column.get(*a[i]), column.get(*b[i]), column.decimals, column.name, i);
+        for (const StandardColumn& column : kStandardColumns) {
+            const std::string name(column.name);
+            if (column.kind == ColumnKind::Float)
+                comparison.compareFloat(floatOf(*a[i], column), floatOf(*b[i], column), column.decimals,
+                                        name.c_str(), i);
+            else
+                require(exactValue(*a[i], column) == exactValue(*b[i], column), "a value changed", name.c_str(), i);
         }
     }
 }
@@ -177,16 +128,17 @@ void compareExtras(const HandlingSet& first, const HandlingSet& second, ExtraKin
                    Comparison& comparison) {
     std::vector<const ExtraRecord*> a = listOf(first.extras(kind));
     std::vector<const ExtraRecord*> b = listOf(second.extras(kind));
-    const char* list = kind == ExtraKind::Boat ? "boatExtras" : kind == ExtraKind::Bike ? "bikeExtras" : "flyingExtras";
-    require(a.size() == b.size(), "the number of extra records changed", list, a.size());
-    const int* decimals = extraDecimals(kind);
+    const ExtraLineKind& row = extraLineKind(kind);
+    const std::string list(row.name);
+    require(a.size() == b.size(), "the number of extra records changed", list.c_str(), a.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        require(identifierOf(*a[i]) == identifierOf(*b[i]), "an identifier changed", list, i);
+        require(identifierOf(*a[i]) == identifierOf(*b[i]), "an identifier changed", list.c_str(), i);
         for (int v = 0; v < kExtraValueCount; ++v) {
-            if (v < extraValueCount(kind)) {
-                comparison.compareFloat(a[i]->values[v], b[i]->values[v], decimals[v], list, i);
+            if (v < row.valueCount) {
+                int decimals = row.values[static_cast<std::size_t>(v)].decimals;
+                comparison.compareFloat(a[i]->values[v], b[i]->values[v], decimals, list.c_str(), i);
             } else {
-                require(a[i]->values[v] == 0 && b[i]->values[v] == 0, "an unused value is not 0", list, i);
+                require(a[i]->values[v] == 0 && b[i]->values[v] == 0, "an unused value is not 0", list.c_str(), i);
             }
         }
     }
@@ -200,15 +152,6 @@ std::unordered_map<const HandlingRecord*, long> vehiclePositions(const HandlingS
     return positions;
 }
 
-ExtraRecord* linkOf(const HandlingRecord& record, ExtraKind kind) {
-    switch (kind) {
-    case ExtraKind::Boat: return record.boatExtra;
-    case ExtraKind::Bike: return record.bikeExtra;
-    case ExtraKind::Flying: break;
-    }
-    return record.flyingExtra;
-}
-
 // Every vehicle's link of `kind` is the last extra of that kind it owns.
 void checkVehicleLinks(const HandlingSet& set, ExtraKind kind, const char* which) {
     std::unordered_map<const HandlingRecord*, const ExtraRecord*> lastOwned;
@@ -219,7 +162,7 @@ void checkVehicleLinks(const HandlingSet& set, ExtraKind kind, const char* which
     for (const HandlingRecord& record : set.records) {
         auto found = lastOwned.find(&record);
         const ExtraRecord* expected = found == lastOwned.end() ? nullptr : found->second;
-        require(linkOf(record, kind) == expected, "a vehicle's link is not its last extra", which, index++);
+        require(record.*extraLineKind(kind).link == expected, "a vehicle's link is not its last extra", which, index++);
     }
 }
 

@@ -3,8 +3,6 @@
 // [SECTION] Records
 // [SECTION] Record lists
 // [SECTION] HandlingSet and its operations
-// [SECTION] Shared tables (column letters, meanings, boat meanings, flags,
-//           extra value names)
 //
 // A HandlingSet holds every record of one file in four singly linked lists,
 // each in file order. Records are created only by appendRecord and
@@ -95,12 +93,7 @@ struct ExtraRecord {
     ExtraRecord* next = nullptr;
 };
 
-// Values a line of the kind carries: 14 (Boat), 15 (Bike) or 18 (Flying).
-int extraValueCount(ExtraKind kind);
-// The character that starts a line of the kind: '%', '!' or '$'.
-char extraMarker(ExtraKind kind);
-// Lower-case word for messages: "boat", "bike" or "flying".
-std::string_view extraKindName(ExtraKind kind);
+// What each kind's lines hold, and how they are written: format.h.
 
 // The identifier as a view of its text (up to the terminator).
 std::string_view identifierOf(const HandlingRecord& record);
@@ -249,31 +242,3 @@ HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
 // is found points the owner's link of this kind at the new record, replacing
 // an earlier link.
 void appendExtra(HandlingSet& set, ExtraKind kind, const ExtraRecord& filled);
-
-// ---------------------------------------------------------------------------
-// [SECTION] Shared tables
-// ---------------------------------------------------------------------------
-
-// One column of the standard line, A to ag.
-struct StandardColumn {
-    std::string_view letter;   // "A" to "Z", then "aa" to "ag"
-    std::string_view field;    // the field name, e.g. "fMass"
-    std::string_view meaning;  // what the value means ("" where the file says nothing)
-    std::string_view range;    // the range the file's comment gives, "" for none
-};
-extern const std::array<StandardColumn, kStandardFieldCount> kStandardColumns;
-
-// The nine standard values a boat uses for something else.
-struct BoatMeaning {
-    std::string_view letter;
-    std::string_view field;
-    std::string_view boatMeaning;
-};
-extern const std::array<BoatMeaning, 9> kBoatMeanings;
-
-// Flag names by bit, bit 0 ("1G_BOOST") to bit 26 ("GOOD_INSAND").
-extern const std::array<std::string_view, kFlagCount> kFlagNames;
-
-// Value names by kind and index (0 = value 1); "" where the kind has no value.
-extern const std::array<std::array<std::string_view, kExtraValueCount>, 3> kExtraValueNames;
-std::string_view extraValueName(ExtraKind kind, int index);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "format.h"
 #include "numbers.h"
 
 namespace {
@@ -84,7 +85,7 @@ int readChoice(LineCursor& cursor, char& destination, const char* allowed) {
 
 int readAbs(LineCursor& cursor, std::int32_t& destination) {
     char choice = 0;
-    if (readChoice(cursor, choice, "01") != 0) return 1;
+    if (readChoice(cursor, choice, standardColumn("bABS").choices) != 0) return 1;
     destination = choice == '1' ? 1 : 0;
     return 0;
 }
@@ -93,8 +94,8 @@ int readTransmission(LineCursor& cursor, Transmission& destination) {
     int failed = readInt(cursor, destination.nNumberOfGears);
     failed += readFloat(cursor, destination.fMaxVelocity);
     failed += readFloat(cursor, destination.fEngineAcceleration);
-    failed += readChoice(cursor, destination.nDriveType, "FR4");
-    failed += readChoice(cursor, destination.nEngineType, "PDE");
+    failed += readChoice(cursor, destination.nDriveType, standardColumn("TransmissionData.nDriveType").choices);
+    failed += readChoice(cursor, destination.nEngineType, standardColumn("TransmissionData.nEngineType").choices);
     return failed;
 }
 

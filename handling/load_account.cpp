@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "format.h"
 #include "writer.h"
 
 namespace {
@@ -51,14 +52,9 @@ std::string commentExcerpt(std::string_view text) {
 }
 
 std::string_view kindName(LineKind kind) {
-    switch (kind) {
-    case LineKind::Boat: return "boat";
-    case LineKind::Bike: return "bike";
-    case LineKind::Flying: return "flying";
-    case LineKind::Comment: return "comment";
-    case LineKind::Standard: break;
-    }
-    return "standard";
+    if (kind == LineKind::Comment) return "comment";
+    std::optional<ExtraKind> extra = extraKindOf(kind);
+    return extra ? extraLineKind(*extra).name : "standard";
 }
 
 // The last token of a line carries the line end, and describeFieldFailure

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "file_io.h"
+#include "format.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Text-mode lines
@@ -99,13 +101,6 @@ bool TextModeLines::next(TextLine& line) {
 
 namespace {
 
-// One field of the standard line: how a present token can be refused, and
-// the reader that fills it. Its name is that of kStandardColumns.
-struct StandardField {
-    FieldProblem refusal;
-    int (*read)(LineCursor&, HandlingRecord&);
-};
-
 // Notes a refused field: the token its reader took from `before`, the
 // cursor as it was before the reader ran.
 void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, LineCursor before,
@@ -115,60 +110,39 @@ void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, Li
     failures->push_back({field, token, token.empty() ? FieldProblem::Missing : refusal});
 }
 
-using Cursor = LineCursor;
-using Record = HandlingRecord;
-// A float or an integer is refused only when its token is absent.
-constexpr FieldProblem kMissing = FieldProblem::Missing;
-constexpr FieldProblem kTooLong = FieldProblem::TooLong;
-constexpr FieldProblem kNotChoice = FieldProblem::NotChoice;
-constexpr FieldProblem kNotHex = FieldProblem::NotHexFlags;
-
-// The standard line, one reader per field in the order of the line. A
-// group reader (readVector, readTransmission) is its members run in order,
-// so running the members one by one reads the same and names each field.
-const std::array<StandardField, kStandardFieldCount> kStandardFields = {{
-    {kTooLong, [](Cursor& c, Record& r) { return readText(c, r.identifier, kIdentifierMaxLength); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fMass); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.x); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.y); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.Dimensions.z); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.x); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.y); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.CentreOfMass.z); }},
-    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nPercentSubmerged); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionMultiplier); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionLoss); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fTractionBias); }},
-    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.TransmissionData.nNumberOfGears); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.TransmissionData.fMaxVelocity); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.TransmissionData.fEngineAcceleration); }},
-    {kNotChoice, [](Cursor& c, Record& r) { return readChoice(c, r.TransmissionData.nDriveType, "FR4"); }},
-    {kNotChoice, [](Cursor& c, Record& r) { return readChoice(c, r.TransmissionData.nEngineType, "PDE"); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fBrakeDeceleration); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fBrakeBias); }},
-    {kNotChoice, [](Cursor& c, Record& r) { return readAbs(c, r.bABS); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSteeringLock); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionForceLevel); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionDampingLevel); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSeatOffsetDistance); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fCollisionDamageMultiplier); }},
-    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nMonetaryValue); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionUpperLimit); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionLowerLimit); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionBias); }},
-    {kMissing, [](Cursor& c, Record& r) { return readFloat(c, r.fSuspensionAntiDive); }},
-    {kNotHex, [](Cursor& c, Record& r) { return readHexFlags(c, r.nFlags); }},
-    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nFrontLights); }},
-    {kMissing, [](Cursor& c, Record& r) { return readInt(c, r.nRearLights); }},
-}};
+// Reads one column's token into its member; returns how a present token
+// was refused (a float or an integer only when its token is absent), or
+// nothing when the value was stored.
+TARVEK_COLUMN_STEP std::optional<FieldProblem> readColumn(LineCursor& cursor, const StandardColumn& column,
+                                                       HandlingRecord& record) {
+    switch (column.kind) {
+    case ColumnKind::Text:
+        if (readText(cursor, &valueOf<char>(record, column), kIdentifierMaxLength) == 0) return {};
+        return FieldProblem::TooLong;
+    case ColumnKind::Float:
+        if (readFloat(cursor, floatOf(record, column)) == 0) return {};
+        break;
+    case ColumnKind::Int:
+        if (readInt(cursor, intOf(record, column)) == 0) return {};
+        break;
+    case ColumnKind::Choice:
+        if (readChoice(cursor, choiceOf(record, column), column.choices) == 0) return {};
+        return FieldProblem::NotChoice;
+    case ColumnKind::Abs:
+        if (readAbs(cursor, intOf(record, column)) == 0) return {};
+        return FieldProblem::NotChoice;
+    case ColumnKind::HexFlags:
+        if (readHexFlags(cursor, flagsOf(record, column)) == 0) return {};
+        return FieldProblem::NotHexFlags;
+    }
+    return FieldProblem::Missing;
+}
 
 // The allowed characters of a choice field, in words.
 std::string_view choiceWords(std::string_view field) {
-    if (field.ends_with("nDriveType")) return "F, R or 4";
-    if (field.ends_with("nEngineType")) return "P, D or E";
-    return "0 or 1";
+    const StandardColumn* column = findStandardColumn(field);
+    return column != nullptr && !column->choiceWords.empty() ? column->choiceWords : "0 or 1";
 }
-
 
 }  // namespace
 
@@ -209,15 +183,31 @@ std::string describeFieldFailure(const FieldFailure& failure) {
     return field + " was refused";
 }
 
-int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures) {
+namespace {
+
+// Reads one column; returns 1 when it was refused, noting why.
+TARVEK_COLUMN_STEP int parseColumn(LineCursor& cursor, const StandardColumn& column, HandlingRecord& record,
+                                   std::vector<FieldFailure>* failures) {
+    LineCursor before = cursor;
+    std::optional<FieldProblem> refusal = readColumn(cursor, column, record);
+    if (!refusal) return 0;
+    noteFailure(failures, column.name, before, *refusal);
+    return 1;
+}
+
+// Every column in order (see TARVEK_COLUMN_STEP).
+template <std::size_t... Index>
+int parseColumns(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures,
+                 std::index_sequence<Index...>) {
     int failed = 0;
-    for (std::size_t i = 0; i < kStandardFields.size(); ++i) {
-        LineCursor before = cursor;
-        if (kStandardFields[i].read(cursor, record) == 0) continue;
-        ++failed;
-        noteFailure(failures, kStandardColumns[i].field, before, kStandardFields[i].refusal);
-    }
+    ((failed += parseColumn(cursor, kStandardColumns[Index], record, failures)), ...);
     return failed;
+}
+
+}  // namespace
+
+int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures) {
+    return parseColumns(cursor, record, failures, std::make_index_sequence<kStandardColumns.size()>());
 }
 
 int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
@@ -225,11 +215,12 @@ int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
     LineCursor before = cursor;
     int failed = readText(cursor, record.identifier, kIdentifierMaxLength);
     if (failed != 0) noteFailure(failures, "identifier", before, FieldProblem::TooLong);
-    for (int i = 0; i < extraValueCount(kind); ++i) {
+    const ExtraLineKind& row = extraLineKind(kind);
+    for (int i = 0; i < row.valueCount; ++i) {
         before = cursor;
         if (readFloat(cursor, record.values[i]) == 0) continue;
         ++failed;
-        noteFailure(failures, extraValueName(kind, i), before, FieldProblem::Missing);
+        noteFailure(failures, row.values[static_cast<std::size_t>(i)].name, before, FieldProblem::Missing);
     }
     return failed;
 }
@@ -240,24 +231,20 @@ int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
 
 LineKind lineKindOf(std::string_view piece) {
     if (piece.empty()) return LineKind::Standard;
-    switch (piece.front()) {
-    case ';': return LineKind::Comment;
-    case '%': return LineKind::Boat;
-    case '!': return LineKind::Bike;
-    case '$': return LineKind::Flying;
-    default: return LineKind::Standard;
-    }
+    if (piece.front() == ';') return LineKind::Comment;
+    for (const ExtraLineKind& row : kExtraLineKinds)
+        if (piece.front() == row.marker) return lineKindOf(row.kind);
+    return LineKind::Standard;
+}
+
+LineKind lineKindOf(ExtraKind kind) { return static_cast<LineKind>(kind); }
+
+std::optional<ExtraKind> extraKindOf(LineKind kind) {
+    if (kind == LineKind::Comment || kind == LineKind::Standard) return std::nullopt;
+    return static_cast<ExtraKind>(kind);
 }
 
 namespace {
-
-ExtraKind extraKindOf(LineKind kind) {
-    switch (kind) {
-    case LineKind::Boat: return ExtraKind::Boat;
-    case LineKind::Bike: return ExtraKind::Bike;
-    default: return ExtraKind::Flying;
-    }
-}
 
 // Parses one piece and appends its record when every field was accepted;
 // returns whether it was appended.
@@ -272,7 +259,7 @@ bool readPiece(std::string_view text, LineKind kind, HandlingSet& set,
     }
     LineCursor cursor(text.substr(1));
     ExtraRecord extra;
-    ExtraKind extraKind = extraKindOf(kind);
+    ExtraKind extraKind = *extraKindOf(kind);
     if (parseExtraLine(cursor, extra, extraKind, failures) != 0) return false;
     appendExtra(set, extraKind, extra);
     return true;

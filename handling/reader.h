@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +114,13 @@ int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
 // [SECTION] Whole files
 // ---------------------------------------------------------------------------
 
-enum class LineKind { Comment, Standard, Boat, Bike, Flying };
+// An extra line's kind has the value of its ExtraKind.
+enum class LineKind { Boat, Bike, Flying, Comment, Standard };
+static_assert(static_cast<std::size_t>(LineKind::Comment) == kExtraKinds.size());
 LineKind lineKindOf(std::string_view piece);
+LineKind lineKindOf(ExtraKind kind);
+// The kind of an extra line; nothing for a comment or a standard line.
+std::optional<ExtraKind> extraKindOf(LineKind kind);
 
 // What the reader did with one piece, for tools that explain a file.
 struct LineOutcome {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
+#include "format.h"
 #include "numbers.h"
 #include "reader.h"
 
@@ -109,86 +111,6 @@ constexpr std::string_view kStandardExamples =
 // Written before the standard lines and once more after them.
 constexpr std::string_view kStandardColumnHeader =
     ";A             B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\tQ\tR\tS\tT\tU\tV\tW\tX\tY\tZ\taa\tab\tac\tad\tae\taf\tag\n";
-
-// The boat section up to its first data line.
-constexpr std::string_view kBoatHeading =
-    ";\n"
-    "; For Boats: (some car handling variables are used for alternate functions in boats)\n"
-    ";\n"
-    "; (J) Bank Force Mult\t(K) Rudder Turn Force\t(L) Speed Steer Falloff\n"
-    "; (R) Vertical Wave Hit Limit\t(S) Forward Wave Hit Brake\t(V) WaterResistance Volume Mult\t(W)\tWater Damping Mult\n"
-    "; (AB) Handbrake Drag Mult\t\t(AC) Sideslip Force\n"
-    ";\n"
-    "; '%' identifies this line as boat data for reading\n"
-    ";A:\tID\n"
-    ";B:\tThrustY\n"
-    ";C:\tThrustZ\n"
-    ";D:\tThrustAppZ\n"
-    ";E:\tAqPlaneForce\n"
-    ";F:\tAqPlaneLimit\n"
-    ";G:\tAqPlaneOffset\n"
-    ";H:\tWaveAudioMult\n"
-    ";I:\tMoveResX\n"
-    ";J:\tMoveResY\n"
-    ";K:\tMoveResZ\n"
-    ";L:\tTurnResX\n"
-    ";M:\tTurnResY\n"
-    ";N:\tTurnResZ\n"
-    ";O:\tLook_L_R_BehindCamHeight\n"
-    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\n";
-
-// The bike section up to its first data line.
-constexpr std::string_view kBikeHeading =
-    ";\n"
-    ";\n"
-    ";\n"
-    ";\n"
-    "; '!' identifies this line as bike data for reading\n"
-    ";A:\tID\n"
-    ";B:\tLeanFwdCOM\n"
-    ";C:\tLeanFwdForce\n"
-    ";D:\tLeanBakCOM\n"
-    ";E:\tLeanBackForce\n"
-    ";F:\tMaxLean\n"
-    ";G:\tFullAnimLean\n"
-    ";H:\tDesLean\n"
-    ";I:\tSpeedSteer\n"
-    ";J:\tSlipSteer\n"
-    ";K:\tNoPlayerCOMz\n"
-    ";L:\tWheelieAng\n"
-    ";M:\tStoppieAng\n"
-    ";N:\tWheelieSteer\n"
-    ";O:\tWheelieStabMult\n"
-    ";P:\tStoppieStabMult\n"
-    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\n";
-
-// The flying section up to its first data line.
-constexpr std::string_view kFlyingHeading =
-    ";\n"
-    ";\n"
-    "; '$' identifies this line as flying handling data when loading\n"
-    ";\n"
-    ";A:\tID\n"
-    ";B:\tThrust\n"
-    ";C:\tThrustFallOff\n"
-    ";D:\tYaw\n"
-    ";E:\tYawStab\n"
-    ";F:\tSideSlip\n"
-    ";G:\tRoll\n"
-    ";H:\tRollStab\n"
-    ";I:\tPitch\n"
-    ";J:\tPitchStab\n"
-    ";K:\tFormLift\n"
-    ";L:\tAttackLift\n"
-    ";M:\tMoveRes\n"
-    ";N:\tTurnRes.x\n"
-    ";O:\tTurnRes.y\n"
-    ";P:\tTurnRes.z\n"
-    ";Q:\tSpeedRes.z\n"
-    ";R:\tSpeedRes.y\n"
-    ";S:\tSpeedRes.z\n"
-    ";\n"
-    "; A              B\t\tC\t D        \tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\tQ\tR\tS\n";
 
 constexpr std::string_view kTrailer =
     ";\n"
@@ -303,74 +225,43 @@ bool needsIndent(std::string_view id) {
     return !id.empty() && std::string_view(";%!$").find(id.front()) != std::string_view::npos;
 }
 
-void buildStandardLine(LineBuilder& line, const HandlingRecord& r) {
-    std::string_view id = identifierOf(r);
-    if (needsIndent(id)) line.character(' ');
-    line.identifier(id);
-    line.character(' ');
-    line.fixed(r.fMass, 1);
-    const float dimensionsAndCentre[] = {r.Dimensions.x,   r.Dimensions.y,   r.Dimensions.z,
-                                         r.CentreOfMass.x, r.CentreOfMass.y, r.CentreOfMass.z};
-    for (float value : dimensionsAndCentre) {
-        line.character('\t');
-        line.fixed(value, 2);
+// One value of the standard line, after what the column writes before it.
+TARVEK_COLUMN_STEP void buildColumn(LineBuilder& line, const StandardColumn& column, const HandlingRecord& r) {
+    for (char c : column.before) line.character(c);
+    switch (column.kind) {
+    case ColumnKind::Text: {
+        std::string_view id = identifierOf(r);
+        if (needsIndent(id)) line.character(' ');
+        line.identifier(id);
+        break;
     }
-    auto tabInt = [&line](std::int32_t value) { line.character('\t'); line.integer(value); };
-    auto tabFixed = [&line](float value) { line.character('\t'); line.fixed(value, 2); };
-    auto tabChar = [&line](char c) { line.character('\t'); line.character(c); };
-    tabInt(r.nPercentSubmerged);
-    tabFixed(r.fTractionMultiplier);
-    tabFixed(r.fTractionLoss);
-    tabFixed(r.fTractionBias);
-    tabInt(r.TransmissionData.nNumberOfGears);
-    tabFixed(r.TransmissionData.fMaxVelocity);
-    tabFixed(r.TransmissionData.fEngineAcceleration);
-    tabChar(r.TransmissionData.nDriveType);
-    tabChar(r.TransmissionData.nEngineType);
-    tabFixed(r.fBrakeDeceleration);
-    tabFixed(r.fBrakeBias);
-    tabInt(r.bABS);
-    tabFixed(r.fSteeringLock);
-    tabFixed(r.fSuspensionForceLevel);
-    tabFixed(r.fSuspensionDampingLevel);
-    tabFixed(r.fSeatOffsetDistance);
-    tabFixed(r.fCollisionDamageMultiplier);
-    tabInt(r.nMonetaryValue);
-    tabFixed(r.fSuspensionUpperLimit);
-    tabFixed(r.fSuspensionLowerLimit);
-    tabFixed(r.fSuspensionBias);
-    tabFixed(r.fSuspensionAntiDive);
-    line.character('\t');
-    line.hexFlags(r.nFlags);
-    tabInt(r.nFrontLights);
-    tabInt(r.nRearLights);
+    case ColumnKind::Float: line.fixed(floatOf(r, column), column.decimals); break;
+    case ColumnKind::Int:
+    case ColumnKind::Abs: line.integer(intOf(r, column)); break;
+    case ColumnKind::Choice: line.character(choiceOf(r, column)); break;
+    case ColumnKind::HexFlags: line.hexFlags(flagsOf(r, column)); break;
+    }
 }
 
-// Decimals and the separator before each value of a flying line.
-struct FlyingColumn {
-    int decimals;
-    std::string_view before;
-};
-constexpr std::array<FlyingColumn, 18> kFlyingColumns = {{
-    {4, " "}, {2, "\t\t"}, {5, "\t "}, {3, "\t"}, {2, "\t"}, {4, "\t"}, {3, "\t"}, {4, "\t"}, {4, "\t"},
-    {3, "\t"}, {3, "\t"}, {4, "\t"}, {3, "\t"}, {3, "\t"}, {3, "\t"}, {1, "\t"}, {1, "\t"}, {1, "\t"},
-}};
+// Every column in order (see TARVEK_COLUMN_STEP).
+template <std::size_t... Index>
+void buildColumns(LineBuilder& line, const HandlingRecord& r, std::index_sequence<Index...>) {
+    (buildColumn(line, kStandardColumns[Index], r), ...);
+}
 
-// "M %-14s" then the kind's values: three decimals, a space before the first
-// and a tab before each other, or the flying columns' own layout.
-void buildExtraLine(LineBuilder& line, const ExtraRecord& extra, ExtraKind kind) {
-    line.character(extraMarker(kind));
+void buildStandardLine(LineBuilder& line, const HandlingRecord& r) {
+    buildColumns(line, r, std::make_index_sequence<kStandardColumns.size()>());
+}
+
+// The marker, a space, the identifier as "%-14s", then the kind's values.
+void buildExtraLine(LineBuilder& line, const ExtraRecord& extra, const ExtraLineKind& kind) {
+    line.character(kind.marker);
     line.character(' ');
     line.identifier(identifierOf(extra));
-    int count = extraValueCount(kind);
-    for (int i = 0; i < count; ++i) {
-        if (kind == ExtraKind::Flying) {
-            line.text(kFlyingColumns[static_cast<std::size_t>(i)].before);
-            line.fixed(extra.values[i], kFlyingColumns[static_cast<std::size_t>(i)].decimals);
-        } else {
-            line.character(i == 0 ? ' ' : '\t');
-            line.fixed(extra.values[i], 3);
-        }
+    for (int i = 0; i < kind.valueCount; ++i) {
+        const ExtraColumn& column = kind.values[static_cast<std::size_t>(i)];
+        for (char c : column.before) line.character(c);
+        line.fixed(extra.values[i], column.decimals);
     }
 }
 
@@ -390,15 +281,6 @@ void writeDataLine(TextOut& out, Build build) {
     out.line(line);
 }
 
-std::string_view extraHeading(ExtraKind kind) {
-    switch (kind) {
-    case ExtraKind::Boat: return kBoatHeading;
-    case ExtraKind::Bike: return kBikeHeading;
-    case ExtraKind::Flying: break;
-    }
-    return kFlyingHeading;
-}
-
 void writeStandardSection(TextOut& out, const RecordList<HandlingRecord>& records) {
     out.fixedText(kStandardHeading);
     out.fixedText(kStandardExamples);
@@ -410,9 +292,10 @@ void writeStandardSection(TextOut& out, const RecordList<HandlingRecord>& record
 }
 
 void writeExtraSection(TextOut& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
-    out.fixedText(extraHeading(kind));
+    const ExtraLineKind& row = extraLineKind(kind);
+    out.fixedText(row.heading);
     for (const ExtraRecord& extra : extras) {
-        writeDataLine(out, [&extra, kind](LineBuilder& line) { buildExtraLine(line, extra, kind); });
+        writeDataLine(out, [&extra, &row](LineBuilder& line) { buildExtraLine(line, extra, row); });
     }
 }
 
@@ -476,4 +359,11 @@ std::string handlingFileText(const HandlingSet& set) {
 
 std::string handlingFileBytes(const HandlingSet& set) {
     return fileText(set, "\r\n");
+}
+
+std::string columnText(const StandardColumn& column, const HandlingRecord& record) {
+    if (column.kind == ColumnKind::Text) return std::string(identifierOf(record));
+    LineBuilder line;
+    buildColumn(line, column, record);
+    return std::string(line.text().substr(column.before.size()));
 }

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "format.h"
 #include "handling_records.h"
 
 void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records);
@@ -22,3 +23,7 @@ std::string handlingFileText(const HandlingSet& set);
 // The same text with CR LF line ends, as the file on disk holds it: what
 // toCrLf(handlingFileText(set)) gives, in one pass.
 std::string handlingFileBytes(const HandlingSet& set);
+
+// One value as the writer writes it ("1700.0", "R", "4021"), without what
+// comes before it on the line; the identifier without its padding.
+std::string columnText(const StandardColumn& column, const HandlingRecord& record);

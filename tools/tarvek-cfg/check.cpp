@@ -17,6 +17,7 @@
 #include "documented_ranges.h"
 #include "file_io.h"
 #include "findings.h"
+#include "format.h"
 #include "load_account.h"
 #include "value_warnings.h"
 #include "reader.h"
@@ -33,17 +34,6 @@ struct CheckRun {
     std::array<std::vector<Location>, 3> extraLines;  // of each kind's list, in list order
     std::unordered_map<std::string_view, Location> firstLineOf;  // identifier -> first vehicle
 };
-
-std::optional<ExtraKind> extraKindOf(LineKind kind) {
-    switch (kind) {
-    case LineKind::Boat: return ExtraKind::Boat;
-    case LineKind::Bike: return ExtraKind::Bike;
-    case LineKind::Flying: return ExtraKind::Flying;
-    case LineKind::Comment:
-    case LineKind::Standard: break;
-    }
-    return std::nullopt;
-}
 
 std::size_t indexOf(ExtraKind kind) { return static_cast<std::size_t>(kind); }
 
@@ -91,17 +81,8 @@ void checkRecords(CheckRun& run) {
     }
 }
 
-const ExtraRecord* linkOf(const HandlingRecord& owner, ExtraKind kind) {
-    switch (kind) {
-    case ExtraKind::Boat: return owner.boatExtra;
-    case ExtraKind::Bike: return owner.bikeExtra;
-    case ExtraKind::Flying: break;
-    }
-    return owner.flyingExtra;
-}
-
 std::string unownedText(const CheckRun& run, ExtraKind kind, std::string_view identifier) {
-    std::string text = std::string(extraKindName(kind)) + " line " + quotedForPerson(identifier) + " won't be linked: ";
+    std::string text = std::string(extraLineKind(kind).name) + " line " + quotedForPerson(identifier) + " won't be linked: ";
     auto vehicle = run.firstLineOf.find(identifier);
     if (vehicle == run.firstLineOf.end())
         return text + "no standard line " + quotedForPerson(identifier) +
@@ -111,7 +92,7 @@ std::string unownedText(const CheckRun& run, ExtraKind kind, std::string_view id
 }
 
 std::string replacedText(ExtraKind kind, std::string_view identifier, const Location& shown) {
-    std::string kindText(extraKindName(kind));
+    std::string kindText(extraLineKind(kind).name);
     return kindText + " line " + quotedForPerson(identifier) + " can't be edited: its vehicle shows the " +
            kindText + " values of " + describeLocation(shown);
 }
@@ -125,7 +106,7 @@ void checkExtras(CheckRun& run, ExtraKind kind) {
         const Location& at = lineOf.at(&extra);
         if (extra.owner == nullptr)
             run.findings.push_back({at, Severity::Warning, unownedText(run, kind, identifierOf(extra))});
-        else if (const ExtraRecord* shown = linkOf(*extra.owner, kind); shown != &extra)
+        else if (const ExtraRecord* shown = extra.owner->*extraLineKind(kind).link; shown != &extra)
             run.findings.push_back(
                 {at, Severity::Warning, replacedText(kind, identifierOf(extra), lineOf.at(shown))});
     }
