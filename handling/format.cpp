@@ -141,13 +141,17 @@ constexpr ExtraColumns kFlyingValues = {{
 
 }  // namespace
 
+// Flag bits 16 to 18: IS_BIKE, IS_HELI, IS_PLANE.
 const std::array<ExtraLineKind, kExtraKinds.size()> kExtraLineKinds = {{
-    {ExtraKind::Boat, '%', "boat", "Boat Data", &HandlingSet::boatExtras, &HandlingRecord::boatExtra,
+    {ExtraKind::Boat, '%', "boat", "Boat Data", kFlagIsBoat, "IS_BOAT",
+     &HandlingSet::boatExtras, &HandlingRecord::boatExtra,
      kBoatHeading, countNamed(kBoatValues), kBoatValues},
-    {ExtraKind::Bike, '!', "bike", "Bike Data", &HandlingSet::bikeExtras, &HandlingRecord::bikeExtra,
+    {ExtraKind::Bike, '!', "bike", "Bike Data", 1u << 16, "IS_BIKE",
+     &HandlingSet::bikeExtras, &HandlingRecord::bikeExtra,
      kBikeHeading, countNamed(kBikeValues), kBikeValues},
-    {ExtraKind::Flying, '$', "flying", "Plane/Heli Data", &HandlingSet::flyingExtras,
-     &HandlingRecord::flyingExtra, kFlyingHeading, countNamed(kFlyingValues), kFlyingValues},
+    {ExtraKind::Flying, '$', "flying", "Plane/Heli Data", 1u << 17 | 1u << 18, "IS_HELI or IS_PLANE",
+     &HandlingSet::flyingExtras, &HandlingRecord::flyingExtra,
+     kFlyingHeading, countNamed(kFlyingValues), kFlyingValues},
 }};
 
 const ExtraLineKind& extraLineKind(ExtraKind kind) {

@@ -186,6 +186,8 @@ struct ExtraLineKind {
     char marker;                    // the line's first character: '%', '!', '$'
     std::string_view name;          // lower-case word for messages: "boat"
     std::string_view panelCaption;  // the editor's caption for the values
+    std::uint32_t flags;            // the vehicle flags that ask for such a line
+    std::string_view flagNames;     // them in words: "IS_HELI or IS_PLANE"
     RecordList<ExtraRecord> HandlingSet::*list;  // the set's list of this kind
     ExtraRecord* HandlingRecord::*link;          // the vehicle's link to one
     std::string_view heading;       // the fixed text the writer puts before the lines

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "format.h"
 #include "line_cursor.h"
 
 namespace {
@@ -37,19 +39,10 @@ std::size_t numberLength(std::string_view token, bool isFloat) {
 
 enum class Field { Text, Float, Int };
 
-// The standard line's fields by position: the identifier, the choices
-// (drive type, engine type, ABS) and the flags are text; the rest numbers.
-Field standardField(std::size_t position) {
-    switch (position) {
-    case 0: case 15: case 16: case 19: case 30: return Field::Text;
-    case 8: case 12: case 25: case 31: case 32: return Field::Int;
-    default: return Field::Float;
-    }
-}
-
-ExtraKind extraOf(LineKind kind) {
-    if (kind == LineKind::Boat) return ExtraKind::Boat;
-    return kind == LineKind::Bike ? ExtraKind::Bike : ExtraKind::Flying;
+// The identifier, the choices and the flags are text; the rest numbers.
+Field fieldOf(ColumnKind kind) {
+    if (kind == ColumnKind::Float) return Field::Float;
+    return kind == ColumnKind::Int ? Field::Int : Field::Text;
 }
 
 std::string partlyReadText(std::string_view field, std::string_view token, std::size_t used) {
@@ -61,60 +54,38 @@ std::string partlyReadText(std::string_view field, std::string_view token, std::
 
 void checkNumberTokens(const LineOutcome& outcome, const Location& at, Findings& findings) {
     if (!outcome.accepted) return;
-    const bool standard = outcome.kind == LineKind::Standard;
-    const ExtraKind extra = extraOf(outcome.kind);
-    LineCursor cursor(standard ? outcome.line.text : outcome.line.text.substr(1));
-    const std::size_t fields = standard ? kStandardFieldCount : 1 + static_cast<std::size_t>(extraValueCount(extra));
+    const std::optional<ExtraKind> extra = extraKindOf(outcome.kind);
+    LineCursor cursor(extra ? outcome.line.text.substr(1) : outcome.line.text);
+    const std::size_t fields = extra ? 1 + static_cast<std::size_t>(extraLineKind(*extra).valueCount) : kStandardFieldCount;
     for (std::size_t position = 0; position < fields; ++position) {
         std::string_view token = nextToken(cursor);
         if (!token.empty() && token.back() == '\n') token.remove_suffix(1);
-        const Field field = standard ? standardField(position) : position == 0 ? Field::Text : Field::Float;
+        const Field field = !extra ? fieldOf(kStandardColumns[position].kind) : position == 0 ? Field::Text : Field::Float;
         if (field == Field::Text || token.empty()) continue;
         const std::size_t used = numberLength(token, field == Field::Float);
         if (used == token.size()) continue;
-        std::string_view name = standard ? kStandardColumns[position].field
-                                         : extraValueName(extra, static_cast<int>(position) - 1);
+        std::string_view name = !extra ? kStandardColumns[position].name
+                                       : extraValueName(*extra, static_cast<int>(position) - 1);
         findings.push_back({at, Severity::Warning, partlyReadText(name, token, used)});
     }
 }
-
-namespace {
-
-constexpr std::uint32_t kIsBike = 1u << 16;
-constexpr std::uint32_t kIsHeli = 1u << 17;
-constexpr std::uint32_t kIsPlane = 1u << 18;
-
-struct KindFlag {
-    std::uint32_t flags;       // any of these bits asks for the line
-    std::string_view flagName;
-    std::string_view lineName;
-    ExtraRecord* HandlingRecord::*link;
-};
-
-const KindFlag kKindFlags[] = {
-    {kFlagIsBoat, "IS_BOAT", "boat", &HandlingRecord::boatExtra},
-    {kIsBike, "IS_BIKE", "bike", &HandlingRecord::bikeExtra},
-    {kIsHeli | kIsPlane, "IS_HELI or IS_PLANE", "flying", &HandlingRecord::flyingExtra},
-};
-
-}  // namespace
 
 void checkKindFlags(const HandlingSet& set, const std::vector<Location>& recordLines, Findings& findings) {
     std::size_t index = 0;
     for (const HandlingRecord& record : set.records) {
         const Location& at = recordLines[index++];
         const std::string vehicle = "vehicle " + quotedForPerson(identifierOf(record));
-        for (const KindFlag& kind : kKindFlags) {
+        for (const ExtraLineKind& kind : kExtraLineKinds) {
             const bool flagged = (record.nFlags & kind.flags) != 0;
             const bool owns = record.*kind.link != nullptr;
             if (flagged && !owns)
                 findings.push_back({at, Severity::Warning,
-                                    vehicle + " has the " + std::string(kind.flagName) + " flag but no " +
-                                        std::string(kind.lineName) + " line"});
+                                    vehicle + " has the " + std::string(kind.flagNames) + " flag but no " +
+                                        std::string(kind.name) + " line"});
             else if (owns && !flagged)
                 findings.push_back({at, Severity::Warning,
-                                    vehicle + " owns a " + std::string(kind.lineName) + " line but lacks the " +
-                                        std::string(kind.flagName) + " flag"});
+                                    vehicle + " owns a " + std::string(kind.name) + " line but lacks the " +
+                                        std::string(kind.flagNames) + " flag"});
         }
     }
 }
