@@ -68,19 +68,13 @@ public:
     // The height of the control with its list open, from the template.
     int droppedHeight() const { return droppedHeight_; }
 
-    // The user's choice of entry `index` with the list closed: CBN_SELCHANGE
-    // when the selection changes.
-    void choose(int index) {
-        if (index < 0 || index >= count() || index == selection_) return;
-        select(index);
-        notify(CBN_SELCHANGE);
-    }
-
-    // A choice made in the open list: CBN_SELCHANGE whether or not the
-    // selection changes, as the list does on Windows for a click and for
-    // the keys that move in it.
-    void chooseInOpenList(int index) {
-        if (index < 0 || index >= count()) return;
+    // The user's choice of entry `index` (nothing for an index outside the
+    // list): CBN_SELCHANGE whether or not the selection changes, as the
+    // list does on Windows for the keys and the wheel that move through it,
+    // a character and a click; with `onlyIfChanged`, as for Enter in the
+    // open list, only when it changes.
+    void choose(int index, bool onlyIfChanged = false) {
+        if (index < 0 || index >= count() || (onlyIfChanged && index == selection_)) return;
         select(index);
         notify(CBN_SELCHANGE);
     }
@@ -192,8 +186,8 @@ int DropListWidget::handle(int event) {
         return handleKey() ? 1 : 0;
     case FL_MOUSEWHEEL:
         // The wheel over the focused list steps through it, as the keys do.
-        if (Fl::focus() != this || Fl::event_dy() == 0) return 0;
-        control_.choose(std::max(0, control_.selection() + (Fl::event_dy() > 0 ? 1 : -1)));
+        if (Fl::focus() != this || Fl::event_dy() == 0 || control_.count() == 0) return 0;
+        control_.choose(std::clamp(control_.selection() + (Fl::event_dy() > 0 ? 1 : -1), 0, control_.count() - 1));
         return 1;
     default:
         return 0;
@@ -203,8 +197,9 @@ int DropListWidget::handle(int event) {
 // Keys of a focused, closed list, as on Windows: Up/Left and Down/Right
 // move the selection by one, Home and End to the ends, a character to the
 // next entry that starts with it (each character on its own: no search
-// for what was typed before); F4, Alt+Up and Alt+Down open the list.
-// Alt+F4 is the dialog's.
+// for what was typed before), each with CBN_SELCHANGE also where the
+// selection stays (at an end, or the only entry with that letter); F4,
+// Alt+Up and Alt+Down open the list. Alt+F4 is the dialog's.
 bool DropListWidget::handleKey() {
     const int key = Fl::event_key();
     const int selection = control_.selection();
@@ -216,9 +211,9 @@ bool DropListWidget::handleKey() {
     }
     if (Fl::event_state(FL_CTRL | FL_ALT | FL_META)) return false;
     if (key == FL_Up || key == FL_Left) {
-        control_.choose(selection < 0 ? 0 : selection - 1);
+        control_.choose(std::max(selection - 1, 0));
     } else if (key == FL_Down || key == FL_Right) {
-        control_.choose(selection + 1);
+        control_.choose(std::min(selection + 1, control_.count() - 1));
     } else if (key == FL_Home) {
         control_.choose(0);
     } else if (key == FL_End) {
@@ -408,7 +403,7 @@ void OpenList::moveBy(int key) {
     to = std::clamp(to, 0, last);
     highlight(to);
     keepInView(to);
-    control_.chooseInOpenList(to);
+    control_.choose(to);
 }
 
 bool OpenList::handleKey() {
@@ -422,7 +417,7 @@ bool OpenList::handleKey() {
     } else if (key == FL_Enter || key == FL_KP_Enter || key == FL_F + 4 ||
                ((state & FL_ALT) && (key == FL_Up || key == FL_Down))) {
         close();
-        control_.choose(current_);
+        control_.choose(current_, true);
     } else if (state & (FL_CTRL | FL_ALT | FL_META)) {
         return false;
     } else if (key == FL_Up || key == FL_Down || key == FL_Left || key == FL_Right || key == FL_Home ||
@@ -432,7 +427,7 @@ bool OpenList::handleKey() {
         const int found = control_.entries().nextStartingWith(current_, cp1252FromUtf8(Fl::event_text())[0]);
         if (found >= 0) {
             close();
-            control_.chooseInOpenList(found);
+            control_.choose(found);
         }
     } else {
         return false;
@@ -466,7 +461,7 @@ int OpenList::handleMouse(int event) {
         // the pointer was dragged onto a row.
         if (onRows(xRoot, yRoot) && pressed_) {
             close();
-            control_.chooseInOpenList(rowAt(yRoot));
+            control_.choose(rowAt(yRoot));
         }
         pressed_ = false;
         return 1;

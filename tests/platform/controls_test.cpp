@@ -200,26 +200,32 @@ TEST_F(ControlsTest, TypingInAnEditNotifiesEachChange) {
     EXPECT_EQ(commands(), (std::vector<Command>{update, change, update, change}));
 }
 
-TEST_F(ControlsTest, ArrowsInAFocusedListMoveTheSelectionAndNotify) {
+// Each key that moves notifies, also where the selection stays, as the
+// Windows build does under Wine; a letter no entry starts with does not.
+TEST_F(ControlsTest, KeysInAFocusedListMoveTheSelectionAndNotifyEvenAtAnEnd) {
     open();
     for (const char* e : {"FWD", "RWD", "4WD"}) add(kDriveType, e);
     seen().clear();
     struct Case {
         int key;
+        const char* text;
         LRESULT selection;
         bool notifies;
     };
     const Case cases[] = {
-        {FL_Down, 0, true},   // from no selection to the first entry
-        {FL_Down, 1, true},   {FL_Right, 2, true},
-        {FL_Down, 2, false},  // at the end: no change, no notification
-        {FL_Up, 1, true},     {FL_Home, 0, true},
-        {FL_Left, 0, false},  {FL_End, 2, true},
+        {FL_Down, "", 0, true},  // from no selection to the first entry
+        {FL_Down, "", 1, true},  {FL_Right, "", 2, true},
+        {FL_Down, "", 2, true},  // at the end: no change, but notified
+        {FL_Up, "", 1, true},    {FL_Home, "", 0, true},
+        {FL_Left, "", 0, true},  {FL_Up, "", 0, true},
+        {FL_End, "", 2, true},   {FL_End, "", 2, true},
+        {'r', "r", 1, true},     {'r', "r", 1, true},  // the only entry with R
+        {'q', "q", 1, false},
     };
     Fl_Widget& list = widget(kDriveType);
     for (const Case& c : cases) {
         seen().clear();
-        EXPECT_TRUE(pressKey(list, c.key));
+        EXPECT_TRUE(pressKey(list, c.key, c.text));
         EXPECT_EQ(send(kDriveType, CB_GETCURSEL), c.selection) << c.key;
         const std::vector<Command> expected =
             c.notifies ? std::vector<Command>{{kDriveType, CBN_SELCHANGE, item(kDriveType)}} : std::vector<Command>{};
