@@ -48,12 +48,14 @@ enum class Refuser {
     FileInUse,  // another program holds the file open (Windows)
 };
 
-// The outcome of one save. Fields other than `status` are words for a
-// person; a caller decides on `status` (or ok()) only.
+// The outcome of one save. A caller decides on `status` (or ok()); the
+// other fields say more, mostly in words for a person.
 struct SaveResult {
     SaveStatus status = SaveStatus::Saved;
     Refuser refuser = Refuser::None;
     std::string reason;    // the system's words for the failure; "" when saved
+    int systemError = 0;   // the system's number for it: errno on POSIX,
+                           // GetLastError() on Windows; 0 when there is none
     std::string path;      // the file saved, as the caller named it
     std::string leftover;  // a temporary file that could not be removed, "" for none
     std::string warning;   // for a save that succeeded with a caveat: one sentence

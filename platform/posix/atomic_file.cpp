@@ -32,6 +32,7 @@ SaveResult failure(SaveResult result, SaveStatus status, Refuser refuser, int er
     result.status = status;
     result.refuser = refuser;
     result.reason = words(error);
+    result.systemError = error;
     return result;
 }
 

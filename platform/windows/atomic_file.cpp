@@ -48,6 +48,7 @@ SaveResult failure(SaveResult result, SaveStatus status, Refuser refuser, DWORD 
     result.status = status;
     result.refuser = inUse(error) ? Refuser::FileInUse : refuser;
     result.reason = error == kIsAFolder ? "Is a folder" : words(error);
+    result.systemError = error == kIsAFolder ? static_cast<int>(ERROR_ACCESS_DENIED) : static_cast<int>(error);
     return result;
 }
 

@@ -425,10 +425,12 @@ protected:
         if (fault.saved) {
             EXPECT_EQ(answer["status"], std::to_string(static_cast<int>(SaveStatus::Saved))) << run.out;
             EXPECT_EQ(answer["reason"], "");
+            EXPECT_EQ(answer["error"], "0");
             EXPECT_EQ(answer["warning"].empty(), !fault.warned) << run.out;
         } else {
             EXPECT_EQ(answer["status"], std::to_string(static_cast<int>(fault.status))) << run.out;
             EXPECT_EQ(answer["reason"], std::strerror(fault.error));
+            EXPECT_EQ(answer["error"], std::to_string(fault.error));
             if (fault.status == SaveStatus::CannotOpen) {
                 EXPECT_EQ(answer["refuser"], std::to_string(static_cast<int>(fault.refuser))) << run.out;
             }

@@ -7,7 +7,7 @@
 //                                       they are
 //
 // Prints one "key=value" line each: status, refuser, inPlace (numbers),
-// reason, leftover, warning. Exit 0 when it could ask the save, 3 when not.
+// reason, error (the system's number), leftover, warning. Exit 0 when it could ask the save, 3 when not.
 #include <cstdio>
 #include <string>
 
@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
         if (!readFileBytes(argv[2], bytes, reason)) return 3;
         result = saveFileSafely(argv[3], bytes);
     }
-    std::printf("status=%d\nrefuser=%d\ninPlace=%d\nreason=%s\nleftover=%s\nwarning=%s\n",
+    std::printf("status=%d\nrefuser=%d\ninPlace=%d\nreason=%s\nerror=%d\nleftover=%s\nwarning=%s\n",
                 static_cast<int>(result.status), static_cast<int>(result.refuser), result.inPlace ? 1 : 0,
-                result.reason.c_str(), result.leftover.c_str(), result.warning.c_str());
+                result.reason.c_str(), result.systemError, result.leftover.c_str(), result.warning.c_str());
     return 0;
 }
