@@ -207,11 +207,28 @@ public:
     void line(const LineBuilder& line) {
         out_ += line.text();
         out_ += lineEnd_;
+        if (sink_ != nullptr && out_.size() >= kBlockSize) flush();
+    }
+
+    // From here on the text goes to `sink` a block at a time, `out` holding
+    // only the block being filled.
+    void sendTo(const ByteSink& sink) {
+        sink_ = &sink;
+        out_.reserve(kBlockSize + kLineCapacity + 2);
+    }
+    // Gives the sink what the block holds; false once the sink has refused.
+    bool flush() {
+        if (sink_ != nullptr && !failed_ && !out_.empty()) failed_ = !(*sink_)(out_);
+        out_.clear();
+        return !failed_;
     }
 
 private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
     std::string& out_;
     std::string_view lineEnd_;
+    const ByteSink* sink_ = nullptr;
+    bool failed_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -310,13 +327,17 @@ void writeText(std::ostream& out, const std::string& text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+void writeFile(TextOut& out, const HandlingSet& set) {
+    writeStandardSection(out, set.records);
+    for (ExtraKind kind : kExtraKinds) writeExtraSection(out, set.extras(kind), kind);
+    out.fixedText(kTrailer);
+}
+
 std::string fileText(const HandlingSet& set, std::string_view lineEnd) {
     std::string text;
     text.reserve(estimatedSize(set) * (lineEnd.size() == 1 ? 100 : 106) / 100);
     TextOut out(text, lineEnd);
-    writeStandardSection(out, set.records);
-    for (ExtraKind kind : kExtraKinds) writeExtraSection(out, set.extras(kind), kind);
-    out.fixedText(kTrailer);
+    writeFile(out, set);
     return text;
 }
 
@@ -355,6 +376,14 @@ void writeTrailer(std::ostream& out) {
 
 std::string handlingFileText(const HandlingSet& set) {
     return fileText(set, "\n");
+}
+
+bool writeHandlingBytes(const HandlingSet& set, const ByteSink& sink) {
+    std::string block;
+    TextOut out(block, "\r\n");
+    out.sendTo(sink);
+    writeFile(out, set);
+    return out.flush();
 }
 
 std::string handlingFileBytes(const HandlingSet& set) {

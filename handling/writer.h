@@ -5,8 +5,10 @@
 // float is written with formatFixed, so the text is the same on every system.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "format.h"
 #include "handling_records.h"
@@ -27,3 +29,11 @@ std::string handlingFileBytes(const HandlingSet& set);
 // One value as the writer writes it ("1700.0", "R", "4021"), without what
 // comes before it on the line; the identifier without its padding.
 std::string columnText(const StandardColumn& column, const HandlingRecord& record);
+
+// Takes the bytes of a file a block at a time; false stops the writing.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// The bytes of handlingFileBytes, given to `sink` in blocks of about 64 KB
+// as they are made: no copy of the whole file is held. False when the sink
+// refused a block (nothing more is given to it).
+bool writeHandlingBytes(const HandlingSet& set, const ByteSink& sink);

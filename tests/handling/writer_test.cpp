@@ -163,6 +163,26 @@ TEST(Writer, fileBytesAreTheTextWithCrLf) {
     EXPECT_EQ(handlingFileBytes(set), expected);
 }
 
+// Blocks of a file several blocks long, and a sink that gives up.
+TEST(Writer, bytesGivenInBlocksAreTheFileBytes) {
+    HandlingSet set;
+    readHandlingText(fixture("small_set.cfg"), set);
+    HandlingRecord copy = *set.records.head();
+    for (int i = 0; i < 2000; ++i) appendRecord(set, copy);
+    std::string joined;
+    std::size_t blocks = 0;
+    EXPECT_TRUE(writeHandlingBytes(set, [&](std::string_view block) {
+        joined += block;
+        return ++blocks > 0;
+    }));
+    EXPECT_EQ(joined, handlingFileBytes(set));
+    EXPECT_GT(blocks, 3u);
+
+    std::size_t given = 0;
+    EXPECT_FALSE(writeHandlingBytes(set, [&given](std::string_view) { return ++given < 2; }));
+    EXPECT_EQ(given, 2u);
+}
+
 TEST(Writer, aWrittenFileReadsBackToTheSameText) {
     std::string written = fixture("small_set.cfg");
     HandlingSet set;

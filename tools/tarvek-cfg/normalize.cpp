@@ -21,23 +21,27 @@
 
 namespace {
 
-// Standard output takes the bytes as they are: no LF to CR LF translation
-// on Windows, where the text already has CR LF.
-bool writeStandardOutput(std::string_view bytes) {
+// Standard output takes the bytes as they are (no LF to CR LF translation
+// on Windows, where the text already has CR LF), a block at a time as they
+// are made.
+bool writeStandardOutput(const HandlingSet& set) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 && written == bytes.size();
+    bool written = writeHandlingBytes(set, [](std::string_view block) {
+        return std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
+    });
+    return std::fflush(stdout) == 0 && written;
 }
 
-int writeOutput(const std::string& out, std::string_view bytes) {
+int writeOutput(const std::string& out, const HandlingSet& set) {
     if (out == "-") {
-        if (writeStandardOutput(bytes)) return kExitClean;
+        if (writeStandardOutput(set)) return kExitClean;
         printError(std::string("cannot write to standard output: ") + std::strerror(errno));
         return kExitError;
     }
-    SaveResult result = saveFileSafely(out, bytes);
+    // The bytes saveHandlingFile writes for the editor: the text with CR LF.
+    SaveResult result = saveFileSafely(out, handlingFileBytes(set));
     if (result.ok()) {
         // Saved, but with a caveat the user should hear of (exit stays 0).
         if (!result.warning.empty()) printError("warning: '" + out + "': " + result.warning);
@@ -57,8 +61,7 @@ int runNormalize(const std::string& in, const std::string& out) {
         printError(error);
         return kExitError;
     }
-    // The bytes saveHandlingFile writes for the editor: the text with CR LF.
-    const int written = writeOutput(out, handlingFileBytes(set));
+    const int written = writeOutput(out, set);
     if (written != kExitClean || account.empty()) return written;
     // OUT is written all the same: normalizing is asking for the Save's text.
     const std::size_t lines = account.lineCount();

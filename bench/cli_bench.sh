@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times whole tarvek-cfg processes, as a user runs them, on the benchmarks'
+# generated file of 100,000 vehicles (about 19 MB): normalize to standard
+# output, and diff of that file and a tuned copy. Prints the median of five
+# runs each, the throughput of normalize, diff against normalize, and the
+# peak memory (maximum resident set size) that /usr/bin/time -v reports.
+#   bench/cli_bench.sh [build-folder] [vehicles] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+vehicles=${2:-100000}
+runs=${3:-5}
+
+if [ "$build" = build ]; then
+  scripts/install-deps.sh cmake ninja-build g++ libbenchmark-dev time
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target tarvek-cfg generate_file
+fi
+tool=$build/bin/tarvek-cfg
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bin/generate_file" "$vehicles" "$work/generated.cfg"
+"$build/bin/generate_file" "$vehicles" "$work/tuned.cfg" --tuned
+size=$(stat -c %s "$work/generated.cfg")
+
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 0)
+
+# Runs the command `runs` times; prints the median wall-clock seconds, the
+# median processor seconds (user and system: less moved by other programs on
+# a shared machine) and the largest peak resident set size in KB.
+measure() {
+  local walls=() cpus=() peak=0 kb
+  for ((i = 0; i < runs; i++)); do
+    "${pin[@]}" /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || true
+    walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {split($2, t, ":"); print t[1] * 60 + t[2]}' "$work/time.txt")")
+    cpus+=("$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$work/time.txt")")
+    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    ((kb > peak)) && peak=$kb
+  done
+  echo "$(median "${walls[@]}") $(median "${cpus[@]}") $peak"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+read -r normalize normalize_cpu normalize_kb < <(measure "$tool" normalize "$work/generated.cfg" -)
+read -r diff diff_cpu diff_kb < <(measure "$tool" diff "$work/generated.cfg" "$work/tuned.cfg")
+awk -v size="$size" -v vehicles="$vehicles" -v n="$normalize" -v nc="$normalize_cpu" -v nkb="$normalize_kb" \
+    -v d="$diff" -v dc="$diff_cpu" -v dkb="$diff_kb" 'BEGIN {
+  mb = size / 1e6
+  printf "file: %d vehicles, %.1f MB; medians of wall-clock and of processor (user + system) time\n", vehicles, mb
+  printf "normalize to standard output: %.3f s, %.0f MB/s (processor %.3f s, %.0f MB/s), peak memory %.1f MB (%.2f x the file)\n",
+         n, mb / n, nc, mb / nc, nkb / 1024, nkb * 1024 / size
+  printf "diff of two such files:       %.3f s, %.2f x normalize (processor %.3f s, %.2f x), peak memory %.1f MB (%.2f x one file)\n",
+         d, d / n, dc, dc / nc, dkb / 1024, dkb * 1024 / size
+}'
