@@ -1,11 +1,11 @@
 #include "compare.h"
 
-#include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 
+#include "format.h"
 #include "numbers.h"
+#include "writer.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Values of a data line
@@ -13,62 +13,24 @@
 
 namespace {
 
-enum class ValueForm { Fixed, Integer, Letter, HexFlags };
-
-// Where one value lives in its record and how the writer writes it.
+// Where one value lives in its record and how the writer writes it, from
+// the standard column or the extra line kind's value that describes it.
 struct ValueSlot {
     std::string_view name;
-    ValueForm form = ValueForm::Fixed;
+    ColumnKind kind = ColumnKind::Float;
     int decimals = 0;
-    std::size_t offset = 0;  // in the record
+    std::size_t offset = 0;                   // in the record
+    const StandardColumn* column = nullptr;  // of a standard line's value
 };
 
-#define TARVEK_STANDARD(name, form, decimals, member) \
-    ValueSlot { name, ValueForm::form, decimals, offsetof(HandlingRecord, member) }
-
-const std::array<ValueSlot, kStandardFieldCount - 1> kStandardSlots = {{
-    TARVEK_STANDARD("fMass", Fixed, 1, fMass),
-    TARVEK_STANDARD("Dimensions.x", Fixed, 2, Dimensions.x),
-    TARVEK_STANDARD("Dimensions.y", Fixed, 2, Dimensions.y),
-    TARVEK_STANDARD("Dimensions.z", Fixed, 2, Dimensions.z),
-    TARVEK_STANDARD("CentreOfMass.x", Fixed, 2, CentreOfMass.x),
-    TARVEK_STANDARD("CentreOfMass.y", Fixed, 2, CentreOfMass.y),
-    TARVEK_STANDARD("CentreOfMass.z", Fixed, 2, CentreOfMass.z),
-    TARVEK_STANDARD("nPercentSubmerged", Integer, 0, nPercentSubmerged),
-    TARVEK_STANDARD("fTractionMultiplier", Fixed, 2, fTractionMultiplier),
-    TARVEK_STANDARD("fTractionLoss", Fixed, 2, fTractionLoss),
-    TARVEK_STANDARD("fTractionBias", Fixed, 2, fTractionBias),
-    TARVEK_STANDARD("TransmissionData.nNumberOfGears", Integer, 0, TransmissionData.nNumberOfGears),
-    TARVEK_STANDARD("TransmissionData.fMaxVelocity", Fixed, 2, TransmissionData.fMaxVelocity),
-    TARVEK_STANDARD("TransmissionData.fEngineAcceleration", Fixed, 2, TransmissionData.fEngineAcceleration),
-    TARVEK_STANDARD("TransmissionData.nDriveType", Letter, 0, TransmissionData.nDriveType),
-    TARVEK_STANDARD("TransmissionData.nEngineType", Letter, 0, TransmissionData.nEngineType),
-    TARVEK_STANDARD("fBrakeDeceleration", Fixed, 2, fBrakeDeceleration),
-    TARVEK_STANDARD("fBrakeBias", Fixed, 2, fBrakeBias),
-    TARVEK_STANDARD("bABS", Integer, 0, bABS),
-    TARVEK_STANDARD("fSteeringLock", Fixed, 2, fSteeringLock),
-    TARVEK_STANDARD("fSuspensionForceLevel", Fixed, 2, fSuspensionForceLevel),
-    TARVEK_STANDARD("fSuspensionDampingLevel", Fixed, 2, fSuspensionDampingLevel),
-    TARVEK_STANDARD("fSeatOffsetDistance", Fixed, 2, fSeatOffsetDistance),
-    TARVEK_STANDARD("fCollisionDamageMultiplier", Fixed, 2, fCollisionDamageMultiplier),
-    TARVEK_STANDARD("nMonetaryValue", Integer, 0, nMonetaryValue),
-    TARVEK_STANDARD("fSuspensionUpperLimit", Fixed, 2, fSuspensionUpperLimit),
-    TARVEK_STANDARD("fSuspensionLowerLimit", Fixed, 2, fSuspensionLowerLimit),
-    TARVEK_STANDARD("fSuspensionBias", Fixed, 2, fSuspensionBias),
-    TARVEK_STANDARD("fSuspensionAntiDive", Fixed, 2, fSuspensionAntiDive),
-    TARVEK_STANDARD("nFlags", HexFlags, 0, nFlags),
-    TARVEK_STANDARD("nFrontLights", Integer, 0, nFrontLights),
-    TARVEK_STANDARD("nRearLights", Integer, 0, nRearLights),
-}};
-#undef TARVEK_STANDARD
-
-constexpr std::array<int, kExtraValueCount> kFlyingDecimals = {4, 2, 5, 3, 2, 4, 3, 4, 4,
-                                                               3, 3, 4, 3, 3, 3, 1, 1, 1};
-
 ValueSlot slotOf(const DataLine& line, int index) {
-    if (line.standard != nullptr) return kStandardSlots[static_cast<std::size_t>(index)];
-    int decimals = line.kind == ExtraKind::Flying ? kFlyingDecimals[static_cast<std::size_t>(index)] : 3;
-    return {extraValueName(line.kind, index), ValueForm::Fixed, decimals,
+    if (line.standard != nullptr) {
+        // Column A, the identifier, is what lines are matched by.
+        const StandardColumn& column = kStandardColumns[static_cast<std::size_t>(index) + 1];
+        return {column.name, column.kind, column.decimals, column.offset, &column};
+    }
+    const ExtraColumn& value = extraLineKind(line.kind).values[static_cast<std::size_t>(index)];
+    return {value.name, ColumnKind::Float, value.decimals,
             offsetof(ExtraRecord, values) + static_cast<std::size_t>(index) * sizeof(float)};
 }
 
@@ -77,7 +39,7 @@ const unsigned char* recordBytes(const DataLine& line) {
     return reinterpret_cast<const unsigned char*>(line.extra);
 }
 
-std::size_t valueSize(ValueForm form) { return form == ValueForm::Letter ? 1 : 4; }
+std::size_t valueSize(ColumnKind kind) { return kind == ColumnKind::Choice ? sizeof(char) : sizeof(float); }
 
 template <class T>
 T valueAt(const DataLine& line, const ValueSlot& slot) {
@@ -86,48 +48,31 @@ T valueAt(const DataLine& line, const ValueSlot& slot) {
     return value;
 }
 
-std::string hexText(std::uint32_t flags) {
-    char digits[8];
-    std::size_t count = 0;
-    do {
-        digits[count++] = "0123456789ABCDEF"[flags & 0xF];
-        flags >>= 4;
-    } while (flags != 0);
-    std::string text;
-    while (count > 0) text += digits[--count];
-    return text;
-}
-
 std::string slotText(const DataLine& line, const ValueSlot& slot) {
-    switch (slot.form) {
-    case ValueForm::Fixed: return formatFixed(valueAt<float>(line, slot), slot.decimals);
-    case ValueForm::Integer: return std::to_string(valueAt<std::int32_t>(line, slot));
-    case ValueForm::Letter: return std::string(1, valueAt<char>(line, slot));
-    case ValueForm::HexFlags: return hexText(valueAt<std::uint32_t>(line, slot));
-    }
-    return {};
+    if (slot.column != nullptr) return columnText(*slot.column, *line.standard);
+    return formatFixed(valueAt<float>(line, slot), slot.decimals);
 }
 
 // The same bytes write the same text; only different bytes need the text.
 bool sameRaw(const DataLine& a, const DataLine& b, const ValueSlot& slot) {
-    return std::memcmp(recordBytes(a) + slot.offset, recordBytes(b) + slot.offset, valueSize(slot.form)) == 0;
+    return std::memcmp(recordBytes(a) + slot.offset, recordBytes(b) + slot.offset, valueSize(slot.kind)) == 0;
 }
 
 void copyValue(const DataLine& from, unsigned char* to, const ValueSlot& slot) {
-    std::memcpy(to + slot.offset, recordBytes(from) + slot.offset, valueSize(slot.form));
+    std::memcpy(to + slot.offset, recordBytes(from) + slot.offset, valueSize(slot.kind));
 }
 
 }  // namespace
 
 int lineValueCount(const DataLine& line) {
-    return line.standard != nullptr ? kStandardFieldCount - 1 : extraValueCount(line.kind);
+    return line.standard != nullptr ? kStandardFieldCount - 1 : extraLineKind(line.kind).valueCount;
 }
 
 std::string_view lineValueName(const DataLine& line, int index) { return slotOf(line, index).name; }
 
 std::string lineValueText(const DataLine& line, int index) { return slotText(line, slotOf(line, index)); }
 
-bool isFlagsValue(const DataLine& line, int index) { return slotOf(line, index).form == ValueForm::HexFlags; }
+bool isFlagsValue(const DataLine& line, int index) { return slotOf(line, index).kind == ColumnKind::HexFlags; }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Differences
@@ -205,7 +150,7 @@ void mergeValues(const DataLine* base, const DataLine& ours, const DataLine& the
     for (int i = 0; i < lineValueCount(ours); ++i) {
         ValueSlot slot = slotOf(ours, i);
         if (sameText(ours, theirs, slot)) continue;  // ours is in `merged` already
-        if (base != nullptr && slot.form == ValueForm::HexFlags) {
+        if (base != nullptr && slot.kind == ColumnKind::HexFlags) {
             std::uint32_t flags = mergedFlags(valueAt<std::uint32_t>(*base, slot), valueAt<std::uint32_t>(ours, slot),
                                               valueAt<std::uint32_t>(theirs, slot));
             std::memcpy(merged + slot.offset, &flags, sizeof flags);

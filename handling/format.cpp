@@ -164,3 +164,17 @@ std::string_view extraValueName(ExtraKind kind, int index) {
     assert(index >= 0 && index < kExtraValueCount && "extra value index out of range");
     return extraLineKind(kind).values[static_cast<std::size_t>(index)].name;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] The flag bits of nFlags
+// ---------------------------------------------------------------------------
+
+const std::array<std::string_view, kFlagCount> kFlagNames = {
+    "1G_BOOST",        "2G_BOOST",      "REV_BONNET",     "HANGING_BOOT",          //
+    "NO_DOORS",        "IS_VAN",        "IS_BUS",         "IS_LOW",                //
+    "DBL_EXHAUST",     "TAILGATE_BOOT", "NOSWING_BOOT",   "NONPLAYER_STABILISER",  //
+    "NEUTRALHANDLING", "HAS_NO_ROOF",   "IS_BIG",         "HALOGEN_LIGHTS",        //
+    "IS_BIKE",         "IS_HELI",       "IS_PLANE",       "IS_BOAT",               //
+    "NO_EXHAUST",      "REARWHEEL_1ST", "HANDBRAKE_TYRE", "SIT_IN_BOAT",           //
+    "FAT_REARW",       "NARROW_FRONTW", "GOOD_INSAND",
+};

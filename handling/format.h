@@ -2,6 +2,7 @@
 //
 // [SECTION] The standard line: kStandardColumns
 // [SECTION] The extra lines: kExtraLineKinds
+// [SECTION] The flag bits of nFlags: kFlagNames
 //
 // The reader, the writer, check, the editor and the fuzz target walk these
 // two tables; nothing else lists the columns or the line kinds. A new column
@@ -201,3 +202,11 @@ const ExtraLineKind& extraLineKind(ExtraKind kind);
 
 // Value name by kind and index (0 = value 1); "" where the kind has no value.
 std::string_view extraValueName(ExtraKind kind, int index);
+
+// ---------------------------------------------------------------------------
+// [SECTION] The flag bits of nFlags
+// ---------------------------------------------------------------------------
+
+// The name of each flag bit, bit 0 ("1G_BOOST") to bit 26 ("GOOD_INSAND"),
+// as the writer's comment lists them digit by digit; bit 27 has none.
+extern const std::array<std::string_view, kFlagCount> kFlagNames;

@@ -113,6 +113,21 @@ TEST(Format, eachExtraHeadingNamesItsMarkerAndValuesInOrder) {
     }
 }
 
+// ";\t5th\tdigit\t=\t1: IS_BIKE\t\t2: IS_HELI\t\t4: IS_PLANE\t\t8:\tIS_BOAT": the
+// names of each digit's values 1, 2, 4 and 8, bit by bit.
+TEST(Format, theFlagDigitLinesNameEveryFlagBitInOrder) {
+    const std::vector<std::string> lines = headingLines();
+    const char* ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th"};
+    static const std::regex named(R"([1248]:\s+(\w+))");
+    std::vector<std::string> names;
+    for (const char* ordinal : ordinals) {
+        std::string line = lineStarting(lines, std::string(";\t") + ordinal + "\tdigit");
+        for (std::sregex_iterator it(line.begin(), line.end(), named), end; it != end; ++it)
+            names.push_back((*it)[1].str());
+    }
+    EXPECT_EQ(names, std::vector<std::string>(kFlagNames.begin(), kFlagNames.end()));
+}
+
 TEST(Format, eachExtraKindIsFoundByItsMarker) {
     for (const ExtraLineKind& kind : kExtraLineKinds) {
         EXPECT_EQ(&extraLineKind(kind.kind), &kind);

@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "compare.h"
+#include "format.h"
 #include "loaded_file.h"
 
 namespace {
@@ -224,7 +225,7 @@ void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
     const std::vector<ExtraLine>& after = extraLinesOf(c.now, kind, id);
     std::size_t count = std::max(before.size(), after.size());
     for (std::size_t n = 0; n < count; ++n) {
-        LineLabel label{id, extraKindName(kind), count > 1 ? n + 1 : 0};
+        LineLabel label{id, extraLineKind(kind).name, count > 1 ? n + 1 : 0};
         if (n >= after.size()) {
             c.report.removed(label);
         } else if (n >= before.size()) {

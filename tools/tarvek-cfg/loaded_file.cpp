@@ -5,17 +5,14 @@
 #include <cstdio>
 
 #include "file_io.h"
+#include "format.h"
 
 namespace {
-
-std::size_t kindIndex(LineKind kind) {
-    return kind == LineKind::Boat ? 0 : kind == LineKind::Bike ? 1 : 2;
-}
 
 void observe(LoadedFile& file, const LineOutcome& outcome, std::array<std::vector<long>, 3>& extraLines) {
     if (!outcome.accepted) return;
     if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
-    else extraLines[kindIndex(outcome.kind)].push_back(outcome.line.lineNumber);
+    else extraLines[static_cast<std::size_t>(*extraKindOf(outcome.kind))].push_back(outcome.line.lineNumber);
 }
 
 std::size_t refusedLines(const LoadAccount& account) {
@@ -86,23 +83,10 @@ std::string shownIdentifier(std::string_view identifier) {
     return quoted.substr(1, quoted.size() - 2);
 }
 
-namespace {
-
-const ExtraRecord* linkOf(const HandlingRecord& vehicle, ExtraKind kind) {
-    switch (kind) {
-    case ExtraKind::Boat: return vehicle.boatExtra;
-    case ExtraKind::Bike: return vehicle.bikeExtra;
-    case ExtraKind::Flying: break;
-    }
-    return vehicle.flyingExtra;
-}
-
-}  // namespace
-
 // An extra line is owned by the first standard line of its identifier when
 // that came before it, and then that vehicle links one of its kind.
 bool mayHaveExtraLines(const LoadedFile& file, const HandlingRecord* vehicle, std::string_view identifier,
                        ExtraKind kind) {
-    if (vehicle != nullptr && linkOf(*vehicle, kind) != nullptr) return true;
+    if (vehicle != nullptr && vehicle->*extraLineKind(kind).link != nullptr) return true;
     return !file.unownedIds.empty() && file.unownedIds.count(identifier) != 0;
 }

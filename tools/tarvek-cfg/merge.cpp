@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "compare.h"
+#include "format.h"
 #include "file_io.h"
 #include "loaded_file.h"
 #include "writer.h"
@@ -76,9 +77,10 @@ bool parseMergeArguments(const std::vector<std::string>& args, MergeRequest& req
 
 std::string sideName(MergeSide side) { return side == MergeSide::Ours ? "ours" : "theirs"; }
 
-std::string lineName(std::string_view id, const char* kind) {
+// "ALDER" for a standard line, "ALDER boat line" for an extra line.
+std::string lineName(std::string_view id, std::string_view kind = {}) {
     std::string text = shownIdentifier(id);
-    if (kind != nullptr) text += std::string(" ") + kind + " line";
+    if (!kind.empty()) text += " " + std::string(kind) + " line";
     return text;
 }
 
@@ -126,13 +128,13 @@ bool mergeOursVehicle(Merge& m, const HandlingRecord& ours, HandlingRecord& merg
     const HandlingRecord* theirs = findRecord(m.theirs.set, id);
     merged = ours;
     if (theirs != nullptr) {
-        noteValueConflicts(m, lineName(id, nullptr), base != nullptr,
+        noteValueConflicts(m, lineName(id), base != nullptr,
                            mergeStandardLine(base, ours, *theirs, merged, m.settle));
         return true;
     }
     if (base == nullptr) return true;  // added in ours
     if (sameLineValues(dataLine(*base), dataLine(ours))) return false;  // removed in theirs
-    noteRemovedAndChanged(m, lineName(id, nullptr), MergeSide::Theirs, dataLine(*base), dataLine(ours));
+    noteRemovedAndChanged(m, lineName(id), MergeSide::Theirs, dataLine(*base), dataLine(ours));
     return m.settle == MergeSide::Ours;
 }
 
@@ -142,7 +144,7 @@ bool takeTheirsVehicle(Merge& m, const HandlingRecord& theirs) {
     const HandlingRecord* base = findRecord(m.base.set, id);
     if (base == nullptr) return true;
     if (sameLineValues(dataLine(*base), dataLine(theirs))) return false;
-    noteRemovedAndChanged(m, lineName(id, nullptr), MergeSide::Ours, dataLine(*base), dataLine(theirs));
+    noteRemovedAndChanged(m, lineName(id), MergeSide::Ours, dataLine(*base), dataLine(theirs));
     return m.settle == MergeSide::Theirs;
 }
 
@@ -206,7 +208,7 @@ const ExtraRecord* nthExtra(const LoadedFile& file, ExtraKind kind, std::string_
 }
 
 std::string extraName(ExtraKind kind, std::string_view id, std::size_t n) {
-    std::string name = lineName(id, std::string(extraKindName(kind)).c_str());
+    std::string name = lineName(id, extraLineKind(kind).name);
     return n > 0 ? name + " " + std::to_string(n + 1) : name;
 }
 
