@@ -62,6 +62,16 @@ void copyValue(const DataLine& from, unsigned char* to, const ValueSlot& slot) {
     std::memcpy(to + slot.offset, recordBytes(from) + slot.offset, valueSize(slot.kind));
 }
 
+// The bytes from a line's first value to the end of its last one: equal
+// bytes there, and every value is the same (padding between members may
+// differ, and then the values are compared one by one).
+bool sameValueBytes(const DataLine& a, const DataLine& b, int count) {
+    ValueSlot first = slotOf(a, 0);
+    ValueSlot last = slotOf(a, count - 1);
+    std::size_t end = last.offset + valueSize(last.kind);
+    return std::memcmp(recordBytes(a) + first.offset, recordBytes(b) + first.offset, end - first.offset) == 0;
+}
+
 }  // namespace
 
 int lineValueCount(const DataLine& line) {
@@ -88,6 +98,7 @@ bool sameText(const DataLine& a, const DataLine& b, const ValueSlot& slot) {
 
 std::vector<ValueChange> lineChanges(const DataLine& before, const DataLine& after) {
     std::vector<ValueChange> changes;
+    if (sameValueBytes(before, after, lineValueCount(after))) return changes;
     for (int i = 0; i < lineValueCount(after); ++i) {
         ValueSlot slot = slotOf(after, i);
         if (sameRaw(before, after, slot)) continue;
@@ -99,6 +110,7 @@ std::vector<ValueChange> lineChanges(const DataLine& before, const DataLine& aft
 }
 
 bool sameLineValues(const DataLine& a, const DataLine& b) {
+    if (sameValueBytes(a, b, lineValueCount(a))) return true;
     for (int i = 0; i < lineValueCount(a); ++i) {
         if (!sameText(a, b, slotOf(a, i))) return false;
     }
