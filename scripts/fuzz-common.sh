@@ -6,9 +6,12 @@ fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fuzz_binary="$fuzz_root/build-fuzz/bin/handling_roundtrip_fuzz"
 fuzz_dict="$fuzz_root/fuzz/handling.dict"
 
+# Presets are found in the current folder, so the build runs from the root
+# whatever folder the script was started from.
 build_fuzz_target() {
-  cmake --preset fuzz -S "$fuzz_root" >/dev/null
-  cmake --build --preset fuzz --parallel "${TARVEK_JOBS:-2}" --target handling_roundtrip_fuzz
+  (cd "$fuzz_root" &&
+    cmake --preset fuzz >/dev/null &&
+    cmake --build --preset fuzz --parallel "${TARVEK_JOBS:-2}" --target handling_roundtrip_fuzz)
 }
 
 # Our own seeds, the tests' fixtures and the demo game's handling file: every
