@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "generated_file.h"
+#include "load_account.h"
 #include "reader.h"
 
 namespace {
@@ -55,6 +56,28 @@ void BM_LoadFromFile(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadFromFile)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The load with its account of what it leaves out, on a file whose every
+// line is refused (20,000 to 200,000 of them): the work stays linear.
+void BM_LoadAccountOfRefusedLines(benchmark::State& state) {
+    std::string bytes;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        bytes += "REFUSED" + std::to_string(i) + " 1200.0 1.80 4.20 abc\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = bytes;
+        auto set = std::make_unique<HandlingSet>();
+        state.ResumeTiming();
+        LoadAccount account = readHandlingTextAccounted(std::move(copy), *set);
+        benchmark::DoNotOptimize(account.entries.data());
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadAccountOfRefusedLines)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

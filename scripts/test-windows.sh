@@ -15,7 +15,11 @@
 #   stage 3 the saved file is byte for byte what tarvek-cfg normalize makes of
 #           the expected edit, and what the Linux editor saved in the same
 #           scenario (build/e2e/linux-saved.cfg, when that run left it), and
-#           the backup was made.
+#           the backup was made;
+#   stage 4 a handling file another program holds open without sharing
+#           (hold_file.exe): the editor says so at start, and Save, answered
+#           No, leaves the file as it was; tarvek-cfg.exe takes /? and says
+#           "is a folder" for a folder.
 #
 # Usage: scripts/test-windows.sh [--screenshot FILE]
 #   --screenshot FILE  also saves a picture of the editor under Wine to FILE.
@@ -159,6 +163,11 @@ stage_time "stage 2"
 stage "stage 3: the saved file and the backup"
 scenario_saved_file "$cfg"
 stage_time "stage 3"
+
+stage "stage 4: a handling file another program holds open"
+scenario_locked_file "$editor" "$root/build-win64/bin/hold_file.exe"
+scenario_cfg_conventions "$cfg"
+stage_time "stage 4"
 
 # --- The picture for the docs: a boat, with its labels and panel ----------
 if [ -n "$screenshot" ]; then

@@ -196,3 +196,79 @@ scenario_saved_file() {
     echo "SKIP: no Linux result to compare ($linux_saved): run scripts/test-e2e-editor.sh first"
   fi
 }
+
+# A handling file that another program holds open without sharing, editor $1,
+# helper $2 (hold_file.exe): the editor starts on it and tells, in one
+# 'Warning' box, that it could not read the file and could not make the
+# backup; the helper lets go; Save asks first, and No (Enter, the default)
+# leaves the file byte for byte as it was.
+scenario_locked_file() {
+  local editor=$1 holder=$2 game=$out/locked pid holder_pid win box trace=$out/locked-trace.txt
+  local windows_file
+  rm -rf "$game"
+  cp -r examples/demo-game "$game"
+  cp "$game/data/handling.cfg" "$out/locked-before.cfg"
+  remember_game_dir "$game"
+  windows_file="Z:${game//\//\\}\\data\\handling.cfg"
+  "$wine" "$holder" "$windows_file" "Z:${game//\//\\}\\release" >"$out/holder.txt" 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 1 "$wait_tries"); do
+    grep -q held "$out/holder.txt" 2>/dev/null && break
+    sleep "$wait_step"
+  done
+  if ! grep -q held "$out/holder.txt"; then
+    fail "hold_file.exe did not take the handling file: $(cat "$out/holder.txt")"
+    touch "$game/release"
+    return
+  fi
+  WINEDEBUG=-all,+win "$wine" "$editor" >/dev/null 2>"$trace" &
+  pid=$!
+  if win=$(wait_window "Tarvek 1.2") && box=$(wait_window "Warning"); then
+    grep -q 'set_window_text L"Tarvek could not read the handling file' "$trace" &&
+      grep -q 'The backup copy of the handling file could not be made' "$trace" &&
+      pass "a locked file: one 'Warning' box says it could not be read nor backed up" ||
+      fail "a locked file: the 'Warning' box does not say both ($trace)"
+    focus "$box"
+    import -window "$box" "$out/locked-warning.png" 2>/dev/null || true
+    key Return
+  else
+    fail "a locked file: no 'Warning' box once the window was shown"
+  fi
+  touch "$game/release"
+  wait_exit $holder_pid || fail "hold_file.exe did not end: exit code $?"
+  focus "$win"
+  key alt+f
+  key s
+  if box=$(wait_window "Warning"); then
+    grep -q 'set_window_text L"Tarvek could not read handling.cfg when it started' "$trace" &&
+      pass "Save asks before replacing the file it could not read" ||
+      fail "Save asked something else ($trace)"
+    focus "$box"
+    key Return  # No, the default
+  else
+    fail "Save did not ask before replacing the file it could not read"
+  fi
+  sleep 1
+  cmp -s "$out/locked-before.cfg" "$game/data/handling.cfg" &&
+    pass "No leaves the handling file byte for byte as it was" ||
+    fail "the handling file changed although Save was answered No"
+  focus "$win"
+  key alt+f
+  key x
+  if wait_exit $pid; then pass "File > Exit ends with code 0"
+  else fail "File > Exit: exit code $?"; fi
+}
+
+# tarvek-cfg.exe $1 keeps the Windows conventions: /? asks for the help, and
+# a folder given for a file is said to be a folder.
+scenario_cfg_conventions() {
+  local cfg=$1 text code=0
+  text=$("$wine" "$cfg" '/?' 2>&1) || code=$?
+  [ "$code" = 0 ] && [[ "$text" == *"usage: tarvek-cfg"* ]] &&
+    pass "tarvek-cfg.exe /? prints the help" || fail "tarvek-cfg.exe /?: exit code $code, $text"
+  code=0
+  text=$("$wine" "$cfg" check "Z:${out//\//\\}" 2>&1) || code=$?
+  [ "$code" = 2 ] && [[ "$text" == *"is a folder"* ]] &&
+    pass "tarvek-cfg.exe check on a folder says it is a folder" ||
+    fail "tarvek-cfg.exe check on a folder: exit code $code, $text"
+}

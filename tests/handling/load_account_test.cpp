@@ -144,8 +144,8 @@ TEST(LoadAccount, DescribesAnEntryWithItsLocation) {
 }
 
 // Many refused lines: each listed once and counted, in file order. The work
-// is linear; a quadratic step would make this test crawl, not fail, so the
-// figure itself is in the load benchmark.
+// is linear; its speed is measured by BM_LoadAccountOfRefusedLines in
+// bench/load_bench.cpp.
 TEST(LoadAccount, TwentyThousandRefusedLinesAreAllListed) {
     std::string bytes;
     for (int i = 0; i < 20000; ++i) bytes += "BAD" + std::to_string(i) + " 1.0 abc\r\n";
