@@ -93,7 +93,11 @@ std::string startupWarningText(const Session& current) {
 
 void showStartupWarning(HWND owner) {
     const std::string text = startupWarningText(session());
-    if (!text.empty()) MessageBoxA(owner, text.c_str(), "Warning", kWarningBox);
+    if (text.empty()) return;
+    // The dialog manager shows a dialog once its queue is empty, which on
+    // Windows is after this message: the box is for the window on screen.
+    if (!IsWindowVisible(owner)) ShowWindow(owner, SW_SHOW);
+    MessageBoxA(owner, text.c_str(), "Warning", kWarningBox);
 }
 
 std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles) {

@@ -24,7 +24,8 @@ inline constexpr UINT kShowStartupWarning = WM_APP + 1;
 std::string startupWarningText(const Session& current);
 
 // Shows the start-up warning box (title "Warning", warning icon, OK), owned
-// by `owner`, when there is something to say.
+// by `owner`, when there is something to say; `owner` is shown first when
+// it is not on screen yet.
 void showStartupWarning(HWND owner);
 
 // Asks the questions that apply before the session's set replaces the file

@@ -35,6 +35,7 @@
 #include "file_io.h"
 #include "format.h"
 #include "handling_records.h"
+#include "load_account.h"
 #include "numbers.h"
 #include "reader.h"
 #include "writer.h"
@@ -235,5 +236,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (comparison.textMustMatch && secondText != firstText) {
         broken("the second written text differs from the first", "-", 0);
     }
+    // Whatever the file held, what Save writes leaves nothing out when read
+    // again: the editor never warns about a file it wrote itself.
+    HandlingSet third;
+    LoadAccount account = readHandlingTextAccounted(toCrLf(firstText), third);
+    require(account.empty(), "the written text leaves something out when read again", "-",
+            account.empty() ? 0 : static_cast<std::size_t>(account.entries.front().at.line));
     return 0;
 }

@@ -108,6 +108,8 @@ inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr WORD EN_UPDATE = 0x0400;
 
+inline constexpr int SW_SHOW = 5;
+
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
@@ -184,6 +186,8 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 

@@ -224,16 +224,18 @@ scenario_locked_file() {
   WINEDEBUG=-all,+win "$wine" "$editor" >/dev/null 2>"$trace" &
   pid=$!
   if win=$(wait_window "Tarvek 1.2") && box=$(wait_window "Warning"); then
+    # Wine's trace shows the start of the text; the picture shows all of it.
     grep -q 'set_window_text L"Tarvek could not read the handling file' "$trace" &&
-      grep -q 'The backup copy of the handling file could not be made' "$trace" &&
-      pass "a locked file: one 'Warning' box says it could not be read nor backed up" ||
-      fail "a locked file: the 'Warning' box does not say both ($trace)"
+      pass "a locked file: the 'Warning' box over the window says it could not be read" ||
+      fail "a locked file: the 'Warning' box does not say the file could not be read ($trace)"
     focus "$box"
     import -window "$box" "$out/locked-warning.png" 2>/dev/null || true
     key Return
   else
     fail "a locked file: no 'Warning' box once the window was shown"
   fi
+  [ ! -e "$game/data/handling.cfg.original" ] && pass "no backup could be made while the file was held" ||
+    fail "a backup was made although the file was held"
   touch "$game/release"
   wait_exit $holder_pid || fail "hold_file.exe did not end: exit code $?"
   focus "$win"

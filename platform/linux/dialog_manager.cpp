@@ -165,6 +165,21 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     return wasDisabled;
 }
 
+// A dialog only: it is shown on the screen, or left as it is without a
+// display. Returns whether it was visible before.
+BOOL ShowWindow(HWND window, int command) {
+    Dialog* found = findDialog(window);
+    if (!found) return FALSE;
+    const BOOL wasVisible = found->shown() ? TRUE : FALSE;
+    if (command == SW_SHOW && !found->shown() && tarvek::layer::openDisplay()) found->show();
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    Dialog* found = findDialog(window);
+    return found && found->shown() ? TRUE : FALSE;
+}
+
 BOOL IsWindowEnabled(HWND window) {
     Window* target = findWindow(window);
     return target && target->widget().active() ? TRUE : FALSE;

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -155,6 +156,10 @@ TEST_F(FileWarningsTest, StartUpSaysOnceWhatApplies) {
         }
         EXPECT_EQ(posted_, 1u);
         ASSERT_EQ(boxes().size(), 1u);
+        // The box is for the window on screen: shown first if it isn't yet.
+        if (std::getenv("DISPLAY") != nullptr) {
+            EXPECT_TRUE(IsWindowVisible(dialog_));
+        }
         EXPECT_EQ(boxes()[0].owner, dialog_);
         EXPECT_EQ(boxes()[0].caption, "Warning");
         EXPECT_EQ(boxes()[0].type, kWarningBox);
