@@ -17,7 +17,9 @@
 #           and the same check report but for CR LF line ends;
 #   stage 3 tarvek.exe on Xvfb: the first start with nothing remembered, and
 #           the keyboard scenario of the 64-bit stage, its saved file and
-#           backup (scripts/wine-scenario-lib.sh).
+#           backup, the handling file another program holds open, and
+#           tarvek-cfg.exe's /? and folder message
+#           (scripts/wine-scenario-lib.sh).
 # Needs root (chroot, mounts, binfmt_misc). Every mount and the binfmt entry
 # this run made are undone when it ends, also on failure or Ctrl-C.
 #
@@ -172,6 +174,12 @@ if [ -f "$editor" ]; then
   scenario_first_start "$editor"
   scenario_edit "$editor"
   scenario_saved_file "$cfg"
+  if [ -f "$root/build-win32-tests/bin/hold_file.exe" ]; then
+    scenario_locked_file "$editor" "$root/build-win32-tests/bin/hold_file.exe"
+  else
+    fail "no build-win32-tests/bin/hold_file.exe for the locked-file scenario"
+  fi
+  scenario_cfg_conventions "$cfg"
 else
   echo "SKIP: stage 3: build-win32/bin/tarvek.exe not built (TARVEK_EDITOR off?)"
 fi
