@@ -2,8 +2,9 @@
 # The Windows program: cross-builds it with MinGW-w64 and proves it under Wine.
 #
 #   build   win32 (build-win32: the 32-bit product) and win64-wine (build-win64:
-#           the same sources for 64-bit Windows, which is what runs here: this
-#           host runs wine64 only, it cannot execute 32-bit x86 code);
+#           the same sources for 64-bit Windows, which run here natively under
+#           wine64, with neither root nor emulation; the 32-bit programs
+#           themselves are started by scripts/test-windows32.sh);
 #   headers the 32-bit exes are PE32 (pei-i386), tarvek.exe a GUI program with
 #           its dialog and menu resources, tarvek-cfg.exe a console program,
 #           and neither needs a DLL beyond those of Windows itself;

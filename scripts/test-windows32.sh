@@ -91,6 +91,13 @@ stage_time build
 # --- qemu-i386, binfmt_misc and the i386 root ------------------------------
 stage "setup: qemu-i386 and the i386 root in $cache"
 mkdir -p "$cache" || { i386_say "cannot make the cache folder $cache"; exit 1; }
+# One run at a time on this machine: runs share the binfmt entry, and the
+# root and its mounts when they share the cache.
+exec 9>/run/lock/tarvek-windows32.lock
+if ! flock -n 9; then
+  i386_say "waiting for another run of this stage to end"
+  flock 9
+fi
 binfmt_ready || exit 1
 qemu=$(qemu_ready) || exit 1
 binfmt_register "$qemu" || exit 1
