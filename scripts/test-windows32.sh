@@ -75,7 +75,11 @@ trap 'echo "windows32: interrupted"; exit 130' INT TERM
 "$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool
 stage "build: win32 (product) and its unit tests for 32-bit Windows"
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j2
+if ! cmake --build --preset win32 -j2; then
+  fail "the 32-bit programs do not build (above): nothing to run"
+  summary
+  exit 1
+fi
 # The unit tests: the product's configuration with its tests, in a folder of
 # their own so the product stays as it ships. When they don't build, the
 # programs are still run.
