@@ -76,17 +76,14 @@ HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) 
 }
 
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
-    HandlingRecord copy = filled;
-    copy.bikeExtra = copy.flyingExtra = copy.boatExtra = nullptr;
-    HandlingRecord& stored = set.records.pushBack(copy);
+    HandlingRecord& stored = set.records.pushBack(filled);
+    stored.bikeExtra = stored.flyingExtra = stored.boatExtra = nullptr;
     set.firstByIdentifier_.insertFirst(&stored);
     return &stored;
 }
 
 void appendExtra(HandlingSet& set, ExtraKind kind, const ExtraRecord& filled) {
-    ExtraRecord copy = filled;
-    copy.owner = nullptr;
-    ExtraRecord& stored = set.extras(kind).pushBack(copy);
+    ExtraRecord& stored = set.extras(kind).pushBack(filled);
     stored.owner = findRecord(set, identifierOf(stored));
     if (stored.owner != nullptr) stored.owner->*extraLineKind(kind).link = &stored;
 }

@@ -156,7 +156,7 @@ public:
     Iterator end() const { return Iterator(); }
 
     // Stores `record` as the new last element, chains it and returns it. The
-    // caller has cleared the links it does not want copied.
+    // caller clears, in the stored copy, the links it does not want kept.
     Record& pushBack(const Record& record) {
         Record* previous = tail_;
         const std::size_t slot = size_ % kBlockSize;

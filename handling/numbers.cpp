@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cfloat>
@@ -28,6 +29,7 @@ bool isDigitChar(char c) {
 // Skips leading white space and one optional sign; returns whether the sign
 // was '-'.
 bool skipSpaceAndSign(std::string_view& text) {
+    if (!text.empty() && isDigitChar(text.front())) return false;  // the usual token
     std::size_t i = 0;
     while (i < text.size() && isSpaceChar(text[i])) ++i;
     bool negative = false;
@@ -190,6 +192,15 @@ constexpr std::uint64_t kPowersOfFive[] = {
     1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
 };
 
+// The largest mantissa whose product with 5^decimals still fits 64 bits,
+// for each decimals (worked out once, while compiling).
+constexpr auto kLargestMantissaTimesFive = [] {
+    std::array<std::uint64_t, std::size(kPowersOfFive)> largest{};
+    for (std::size_t d = 0; d < largest.size(); ++d)
+        largest[d] = std::numeric_limits<std::uint64_t>::max() / kPowersOfFive[d];
+    return largest;
+}();
+
 // A finite, non-zero magnitude as mantissa * 2^exponent with an odd mantissa.
 struct BinaryValue {
     std::uint64_t mantissa = 0;
@@ -219,11 +230,15 @@ BinaryValue decompose(double magnitude) {
 // integer count of 10^-decimals; false when it does not fit the fast path.
 // The work is exact: magnitude * 10^d = mantissa * 5^d * 2^(exponent + d).
 bool scaledRounded(BinaryValue binary, int decimals, std::uint64_t& scaled) {
-    std::uint64_t five = kPowersOfFive[decimals];
-    if (binary.mantissa > std::numeric_limits<std::uint64_t>::max() / five) return false;
-    std::uint64_t product = binary.mantissa * five;
+    if (binary.mantissa > kLargestMantissaTimesFive[decimals]) return false;
+    std::uint64_t product = binary.mantissa * kPowersOfFive[decimals];
     int shift = -(binary.exponent + decimals);
-    if (shift <= 0) return false;  // an integer number of units: nothing to round
+    if (shift <= 0) {
+        // A whole number of units: nothing to round, only to scale up.
+        if (-shift >= 64 || product > (std::numeric_limits<std::uint64_t>::max() >> -shift)) return false;
+        scaled = product << -shift;
+        return true;
+    }
     if (shift >= 64) {
         // Below one unit; exactly half or more only when shift is 64.
         scaled = (shift == 64 && product >= (std::uint64_t{1} << 63)) ? 1 : 0;
@@ -266,8 +281,7 @@ std::size_t incrementDecimalText(char* out, std::size_t length) {
     return length + 1;
 }
 
-// The general path: whole numbers of units, and values whose scaled count
-// does not fit 64 bits. to_chars is correctly rounded but breaks ties to even; a tie exists
+// The general path: values whose scaled count does not fit 64 bits. to_chars is correctly rounded but breaks ties to even; a tie exists
 // exactly when the value has decimals + 1 binary fraction digits (its exact
 // decimal expansion then ends in 5 at position decimals + 1), and then that
 // expansion is rounded up in magnitude here.
