@@ -117,18 +117,22 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // rounded value, the one from_chars gives (Clinger's fast path). Returns
 // false, computing nothing, for every other text.
 bool parseShortDecimal(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    // Past 15 digits `digits` may wrap; it is then never used.
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && isDigitChar(text[i]) && count <= 15; ++i, ++count)
-        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && isDigitChar(text[i]) && count <= 15; ++i, ++count, ++fraction)
-            digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    const char* integerStart = p;
+    for (; p != end && isDigitChar(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::size_t count = static_cast<std::size_t>(p - integerStart);
+    std::size_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* fractionStart = ++p;
+        for (; p != end && isDigitChar(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction = static_cast<std::size_t>(p - fractionStart);
     }
+    count += fraction;
     if (count == 0 || count > 15) return false;
-    if (i < text.size() && (isDigitChar(text[i]) || text[i] == 'e' || text[i] == 'E')) return false;
+    if (p != end && (*p == 'e' || *p == 'E')) return false;
     value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
     return true;
 }
@@ -255,7 +259,7 @@ std::size_t writeScaled(char* out, std::uint64_t scaled, int decimals) {
     char* end = std::to_chars(out, out + 24, scaled / unit).ptr;
     if (decimals > 0) {
         *end++ = '.';
-        std::uint64_t fraction = scaled % unit;
+        auto fraction = static_cast<std::uint32_t>(scaled % unit);  // below 10^9
         for (int i = decimals - 1; i >= 0; --i) {
             end[i] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
