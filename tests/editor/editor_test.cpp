@@ -8,7 +8,7 @@
 #include "startup.h"
 #include "test_hook.h"
 
-#include "../platform/scratch_folder.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,16 +59,6 @@ std::string extraLine(char marker, const std::string& identifier, int count) {
     line += " " + identifier;
     for (int i = 0; i < count; ++i) line += " " + std::to_string(i + 1) + ".5";
     return line + "\r\n";
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "startup.h"
 #include "test_hook.h"
 
-#include "../platform/scratch_folder.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,34 +9,15 @@
 
 #include "child_process.h"
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    // A read-only folder can't lose its entries until it is writable again.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-    }
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void ScratchFolder::handToChildUser() const {
+void handToChildUser(const fs::path& folder) {
     if (geteuid() != 0) return;
     auto give = [](const fs::path& p) {
         if (lchown(p.c_str(), kUnprivilegedUser, kUnprivilegedGroup) != 0) {
             throw std::runtime_error("lchown failed for " + p.string());
         }
     };
-    give(path_);
-    for (const auto& entry : fs::recursive_directory_iterator(path_)) give(entry.path());
+    give(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) give(entry.path());
 }
 
 TreeSnapshot snapshotOf(const fs::path& root, Contents contents) {
@@ -95,25 +76,6 @@ std::string differences(const TreeSnapshot& expected, const TreeSnapshot& actual
         if (!expected.contains(path)) note(path, nullptr, &got);
     }
     return text;
-}
-
-// In one read: the inputs run to 50 MB, and the tests also run unoptimised.
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes, unsigned mode) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + path.string());
-    }
-    fs::permissions(path, static_cast<fs::perms>(mode));
 }
 
 unsigned newFileMode() {

@@ -1,5 +1,5 @@
-// file_tree.h - scratch folders for the reliability tests and snapshots of
-// everything in them, so a test can say "nothing changed but this file".
+// file_tree.h - snapshots of everything in a scratch folder, so a
+// reliability test can say "nothing changed but this file".
 #pragma once
 
 #include <sys/types.h>
@@ -8,27 +8,13 @@
 #include <map>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds (read-only parts included) when the object goes.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& relative) const { return path_ / relative; }
-
-    // Gives the folder and everything in it to the user that the children
-    // run as, when the tests run as the superuser; a no-op otherwise.
-    void handToChildUser() const;
-
-private:
-    fs::path path_;
-};
+// Gives `folder` and everything in it to the user that the children run as,
+// when the tests run as the superuser; a no-op otherwise.
+void handToChildUser(const fs::path& folder);
 
 // One entry of a folder tree as a test compares it.
 struct TreeEntry {
@@ -48,9 +34,6 @@ TreeSnapshot snapshotOf(const fs::path& root, Contents contents = Contents::Byte
 // What differs between two snapshots, one line per path, "" when equal;
 // contents are summarised by size so a failure message stays short.
 std::string differences(const TreeSnapshot& expected, const TreeSnapshot& actual);
-
-std::string readBytes(const fs::path& path);
-void writeBytes(const fs::path& path, const std::string& bytes, unsigned mode = 0644);
 
 // The permission bits a newly created file gets under this process's umask.
 unsigned newFileMode();

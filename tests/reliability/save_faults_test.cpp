@@ -533,7 +533,7 @@ TEST_P(SaveFaults, LeavesTheOldFileOrWritesTheWholeNewOne) {
     const auto& [fault, driver] = GetParam();
     if (fault.own != nullptr && geteuid() != 0) GTEST_SKIP() << "only the superuser can set up other owners";
     fault.arrange(at_);
-    scratch_.handToChildUser();
+    handToChildUser(scratch_.path());
     if (fault.own != nullptr) fault.own(at_);
     const fs::path kept = at_.root / (fault.saved ? fault.written : kHandling);
     const std::optional<Owner> ownerBefore = ownerOf(kept);
@@ -604,7 +604,7 @@ std::set<std::string> callsOfTheTable() {
 // row of the table. A call added to the save makes this fail until the
 // table has a row for it.
 TEST_F(SaveFixture, EveryCallOfTheSaveFailsInSomeRowOfTheTable) {
-    scratch_.handToChildUser();
+    handToChildUser(scratch_.path());
     ChildLimits limits;
     limits.groups = {kSaversGroup};
     std::set<std::string> made = callsOfASave(at_, limits);
@@ -652,7 +652,7 @@ TEST(SaveCrash, AFileKilledWhileSavingIsOldOrNewEveryTime) {
     const fs::path sources[2] = {scratch.path() / "a.src", scratch.path() / "b.src"};
     for (int i = 0; i < 2; ++i) writeBytes(sources[i], versions[i]);
     writeBytes(target, versions[0]);
-    scratch.handToChildUser();
+    handToChildUser(scratch.path());
 
     // One whole save first: it must work, and it tells how long one takes.
     auto started = std::chrono::steady_clock::now();

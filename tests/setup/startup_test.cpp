@@ -2,6 +2,7 @@
 // XDG_CONFIG_HOME, a scratch game folder, and the test hook answering the
 // folder browser and the message box.
 #include "game_directory.h"
+#include "scratch_folder.h"
 #include "startup.h"
 #include "test_hook.h"
 
@@ -33,16 +34,6 @@ const std::string kTwoVehicles =
     kOneVehicle +
     "OTHERCAR 900.0 1.8 4.0 1.3 0.0 0.0 -0.1 80 0.7 0.9 0.5 4 140.0 15.0 F P 7.0 0.6 1 "
     "32.0 1.1 0.2 0.2 0.5 8000 0.2 -0.1 0.5 0.2 0 1 1\r\n";
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A host path in the Windows form the editor holds its paths in.
 std::string windowsForm(const std::string& hostPath) {
@@ -103,9 +94,7 @@ struct StartUpRun {
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tarvek-setup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = scratch_.path();
         game_ = root_ / "game";
         fs::create_directories(game_ / "data");
         writeBytes(handlingFile(), kOneVehicle);
@@ -118,8 +107,6 @@ protected:
             ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     void useConfigHome(const fs::path& folder) {
@@ -157,6 +144,7 @@ protected:
     void expectNoMessage() const { EXPECT_TRUE(testHookRecord().messageBoxes.empty()); }
     void expectNoBrowser() const { EXPECT_TRUE(testHookRecord().folderBrowsers.empty()); }
 
+    ScratchFolder scratch_{"tarvek-setup"};
     fs::path root_;
     fs::path game_;
     std::optional<std::string> oldConfigHome_;

@@ -6,27 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace tool_test {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& path);
-void writeBytes(const fs::path& path, const std::string& bytes);
+using ::readBytes;
+using ::ScratchFolder;
+using ::writeBytes;
 std::vector<std::string> linesOf(const std::string& text);
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct ToolRun {
     int status = -1;  // exit status, -1 when the program did not exit normally
