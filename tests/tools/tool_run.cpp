@@ -6,9 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
+#include <utility>
+
+#include "child_process.h"
 
 extern char** environ;
 
@@ -50,13 +51,15 @@ int spawnTool(const std::vector<std::string>& args, const std::string& outPath, 
 }
 
 ToolRun runTool(const std::vector<std::string>& args) {
-    ScratchFolder scratch;
-    const std::string outPath = scratch / "stdout";
-    const std::string errPath = scratch / "stderr";
+    std::vector<std::string> argv{TARVEK_CFG};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildLimits limits;
+    limits.unprivileged = false;
+    ChildRun child = runProgram(limits, argv);
     ToolRun run;
-    run.status = spawnTool(args, outPath, errPath);
-    run.out = readBytes(outPath);
-    run.err = readBytes(errPath);
+    run.status = child.signal == 0 ? child.exitCode : -1;
+    run.out = std::move(child.out);
+    run.err = std::move(child.err);
     return run;
 }
 

@@ -1,7 +1,7 @@
-// child_process.h - running a step in a child process under a fault: a
-// file-size limit (the disk fills up at a chosen byte) and, when the tests
-// run as the superuser, an ordinary user's rights, since the superuser
-// writes through every permission bit.
+// child_process.h - running a step or a program in a child process, under a
+// fault when asked: a file-size limit (the disk fills up at a chosen byte)
+// and, when the tests run as the superuser, an ordinary user's rights, since
+// the superuser writes through every permission bit.
 #pragma once
 
 #include <sys/resource.h>
