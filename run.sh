@@ -4,6 +4,7 @@
 # nothing of yours is read or changed. Each run starts from a new copy.
 set -euo pipefail
 cd "$(dirname "$0")"
+source scripts/e2e-lib.sh
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
@@ -18,15 +19,8 @@ cp -r examples/demo-game "$demo/game"
 # directory, its NUL and zero filler, in the settings store that stands for
 # the registry on Linux.
 export XDG_CONFIG_HOME=$demo/config
-store=$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
-mkdir -p "$store"
-directory="$demo/game/"
-if [ ${#directory} -gt 511 ]; then
-  echo "run.sh: the path of this folder is too long for the editor's 511-character paths" >&2
-  exit 2
-fi
-{ printf '%s' "$directory"; head -c $((512 - ${#directory})) /dev/zero; } > "$store/CorvaleDir"
-printf 'REG_BINARY' > "$store/CorvaleDir.type"
+remember_folder "$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek" "$demo/game/" ||
+  { echo "run.sh: move this folder to a shorter path" >&2; exit 2; }
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "run.sh: no X display (DISPLAY is not set). On a machine without a screen, try:" >&2

@@ -12,8 +12,9 @@
 # Usage: scripts/bench-editor-scale.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/e2e-lib.sh
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+  exec xvfb-run -a -s "$xvfb_args" "$0" "$@"
 fi
 root=$PWD
 build=${1:-build}
@@ -32,8 +33,7 @@ for lines in 10000 100000; do
   "$bin/write_generated_file" "$lines" "$game/data/handling.cfg"
   # The remembered game directory, as the settings store keeps it.
   store=$scratch/config-$lines/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
-  mkdir -p "$store"
-  printf '%s\0' "$game" >"$store/CorvaleDir"
+  remember_folder "$store" "$game/"
   echo "== $lines lines ($(wc -c <"$game/data/handling.cfg") bytes): editor window on screen"
   XDG_CONFIG_HOME=$scratch/config-$lines "$bin/window_start_bench" "$bin/tarvek" 5 | tail -1
   echo "== $lines lines: tarvek-cfg normalize, median of 5 (wall and processor seconds)"

@@ -8,6 +8,7 @@
 # Usage: scripts/bench-window-start.sh [build-dir [program [arguments...]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/e2e-lib.sh
 build=${1:-build}
 shift || true
 bench=$PWD/$build/bin/window_start_bench
@@ -17,6 +18,6 @@ for p in "$bench" "$program"; do
   [ -x "$p" ] || { echo "$p is missing: build first" >&2; exit 1; }
 done
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$bench" "$program" 10 "$@"
+  exec xvfb-run -a -s "$xvfb_args" "$bench" "$program" 10 "$@"
 fi
 exec "$bench" "$program" 10 "$@"

@@ -1,6 +1,31 @@
-# Shared by the end-to-end scripts (scripts/test-e2e-*.sh, scripts/test-windows.sh):
-# the Xvfb re-run, the PASS/FAIL tally and the waits and keys of xdotool.
+# Shared by the end-to-end scripts (scripts/test-e2e-*.sh, scripts/test-windows.sh),
+# the benchmarks under Xvfb and run.sh: the Xvfb screen, the editor's caption,
+# the remembered game folder, the Xvfb re-run, the PASS/FAIL tally and the
+# waits and keys of xdotool.
 # Sourced, not run; it sets no shell options of its own.
+
+# The screen every Xvfb of ours has. -noreset: the server would otherwise
+# reset each time its last client leaves, and a program starting in that
+# moment finds no display.
+xvfb_screen="-screen 0 1280x1024x24"
+xvfb_args="$xvfb_screen -noreset"
+
+# The caption of the editor's window (and of the layer's dialog viewer).
+editor_title="Tarvek 1.2"
+
+# Remembers folder $2 as the editor does, in the settings store folder $1
+# (the registry key on Linux): 512 bytes of REG_BINARY, the text of $2, a NUL
+# and zero filler. $2 is written as given, so a caller adds the separator.
+remember_folder() {
+  local store=$1 folder=$2
+  if [ ${#folder} -gt 511 ]; then
+    echo "the path $folder is too long for the editor's 511-character paths" >&2
+    return 2
+  fi
+  mkdir -p "$store"
+  { printf '%s' "$folder"; head -c $((512 - ${#folder})) /dev/zero; } > "$store/CorvaleDir"
+  printf 'REG_BINARY' > "$store/CorvaleDir.type"
+}
 
 # How long wait_window and wait_exit poll: $wait_tries times, $wait_step
 # seconds apart (10 s in all). A script for a slower program sets both.
@@ -17,9 +42,7 @@ run_under_xvfb() {
   local marker=$1
   shift
   if [ -z "${DISPLAY:-}" ] || [ -z "${!marker:-}" ]; then
-    # -noreset: the server would otherwise reset each time its last client
-    # leaves, and a program starting in that moment finds no display.
-    exec env "$marker=1" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+    exec env "$marker=1" xvfb-run -a -s "$xvfb_args" "$0" "$@"
   fi
 }
 

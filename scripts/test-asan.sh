@@ -9,6 +9,7 @@
 #   scripts/test-asan.sh [extra ctest arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/e2e-lib.sh
 
 jobs="${TARVEK_JOBS:-2}"
 cmake --preset asan
@@ -16,6 +17,6 @@ cmake --build --preset asan --parallel "$jobs"
 
 run=(ctest --preset asan --parallel "$jobs" "$@")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run[@]}")
+  run=(xvfb-run -a -s "$xvfb_args" "${run[@]}")
 fi
 "${run[@]}"

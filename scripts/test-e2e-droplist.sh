@@ -50,7 +50,7 @@ changes() { grep -cxF "command 1000 1" "$out" || true; }
 start() {
   "$viewer" --fill 20000 >"$out" 2>"$scratch/viewer.err" &
   viewer_pid=$!
-  window=$(wait_window "Tarvek 1.2") || { fail "the dialog opens"; return 1; }
+  window=$(wait_window "$editor_title") || { fail "the dialog opens"; return 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   eval "$(xdotool getwindowgeometry --shell "$window")"
   wx=$X wy=$Y
@@ -205,9 +205,8 @@ editor=$root/$build/bin/tarvek
 game=$scratch/game
 cp -r examples/demo-game "$game"
 store=$scratch/config/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
-mkdir -p "$store"
-printf '%s\0' "$game" >"$store/CorvaleDir"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 192 -noreset -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+remember_folder "$store" "$game/"
+Xvfb -displayfd 3 $xvfb_screen -dpi 192 -noreset -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 dpi_server=$!
 for _ in $(seq 1 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 # Chooses SILTSKIFF by keyboard or by mouse, then clicks IS_BOAT off; the
@@ -216,7 +215,7 @@ labels_after() {
   local how=$1 shot=$2 window wx wy
   XDG_CONFIG_HOME=$scratch/config "$editor" >/dev/null 2>&1 &
   viewer_pid=$!
-  window=$(wait_window "Tarvek 1.2") || { fail "the editor opens at 192 dpi"; return 1; }
+  window=$(wait_window "$editor_title") || { fail "the editor opens at 192 dpi"; return 1; }
   eval "$(xdotool getwindowgeometry --shell "$window")"
   wx=$X wy=$Y
   # Without a window manager the keys go to the window under the pointer.

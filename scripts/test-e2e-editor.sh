@@ -58,15 +58,11 @@ game=$scratch/game
 cp -r examples/demo-game "$game"
 export XDG_CONFIG_HOME=$scratch/config
 store=$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
-mkdir -p "$store"
-# The remembered value as the editor stores it: the directory, its NUL and
-# zero filler, 512 bytes of REG_BINARY.
-{ printf '%s/' "$game"; head -c $((512 - ${#game} - 1)) /dev/zero; } > "$store/CorvaleDir"
-printf 'REG_BINARY' > "$store/CorvaleDir.type"
+remember_folder "$store" "$game/"
 
 "$editor" &
 pid=$!
-if ! win=$(wait_window "Tarvek 1.2"); then
+if ! win=$(wait_window "$editor_title"); then
   fail "the editor window did not open"
   kill $pid 2>/dev/null || true
   summary
@@ -78,7 +74,7 @@ sleep 0.3
 # Enter and Escape do nothing.
 key Return
 key Escape
-if kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Tarvek 1.2$' >/dev/null; then
+if kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null; then
   pass "Enter and Escape leave the editor open"
 else
   fail "Enter or Escape closed the editor"
@@ -139,11 +135,11 @@ damaged=$scratch/damaged
 mkdir -p "$damaged/data"
 { cat examples/demo-game/data/handling.cfg; printf '; my mod v3\r\nBROKEN 1.0 2.0\r\n'; } >"$damaged/data/handling.cfg"
 cp "$damaged/data/handling.cfg" "$scratch/damaged-before.cfg"
-{ printf '%s/' "$damaged"; head -c $((512 - ${#damaged} - 1)) /dev/zero; } > "$store/CorvaleDir"
+remember_folder "$store" "$damaged/"
 
 "$editor" &
 pid=$!
-if win=$(wait_window "Tarvek 1.2") && box=$(wait_window "Warning"); then
+if win=$(wait_window "$editor_title") && box=$(wait_window "Warning"); then
   pass "a damaged file: the warning box once the window is shown"
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   import -window "$box" "$out/startup-warning.png" 2>/dev/null || true

@@ -44,13 +44,13 @@ has_line() { grep -qxF -- "$1" "$out"; }
 
 "$viewer" --disable 1051 --disable 1103 >"$out" 2>"$scratch/viewer.err" &
 viewer_pid=$!
-if ! window=$(wait_window "Tarvek 1.2"); then
-  fail "the dialog opens with the caption \"Tarvek 1.2\""
+if ! window=$(wait_window "$editor_title"); then
+  fail "the dialog opens with the caption \"$editor_title\""
   cat "$scratch/viewer.err"
   summary
   exit 1
 fi
-pass "the dialog opens with the caption \"Tarvek 1.2\""
+pass "the dialog opens with the caption \"$editor_title\""
 sleep 0.3
 
 # 1. The window.
@@ -82,7 +82,7 @@ typed "q"
 # 3. Enter and Escape.
 keys Return
 keys Escape
-check "Enter and Escape leave the window open" 'xdotool search --onlyvisible --name "^Tarvek 1.2\$" >/dev/null'
+check "Enter and Escape leave the window open" 'xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null'
 
 # 4. The menus by their underlined letters.
 keys alt+f; keys x
@@ -114,7 +114,7 @@ check_double_size() {
   shift
   env "$@" "$viewer" >/dev/null 2>"$scratch/scaled.err" &
   pid=$!
-  if id=$(wait_window "Tarvek 1.2"); then
+  if id=$(wait_window "$editor_title"); then
     sleep 0.3
     info=$(xwininfo -id "$id")
     check "$how: the window is 1668 x 1178, twice 834 x 589" \

@@ -55,7 +55,7 @@ if browser=$(wait_window "Browse For Folder"); then
 else
   fail "no folder browser at first start"
 fi
-if win=$(wait_window "Tarvek 1.2"); then
+if win=$(wait_window "$editor_title"); then
   pass "after the choice the editor window opens"
   exit_editor $pid "$win" "first start"
 else
@@ -86,7 +86,7 @@ cmp -s "$game/data/handling.cfg.original" "$demo" && pass "the first start made 
 printf '; changed after the first start\r\n' >>"$game/data/handling.cfg"
 "$editor" &
 pid=$!
-if win=$(wait_window "Tarvek 1.2"); then
+if win=$(wait_window "$editor_title"); then
   window_shown "Browse For Folder" && fail "a later start showed the browser" ||
     pass "a later start opens the editor without asking"
   exit_editor $pid "$win" "later start"
@@ -101,7 +101,7 @@ cmp -s "$game/data/handling.cfg.original" "$demo" &&
 rm -f "$game/data/handling.cfg" "$game/data/handling.cfg.original"
 "$editor" &
 pid=$!
-if win=$(wait_window "Tarvek 1.2"); then
+if win=$(wait_window "$editor_title"); then
   sleep 0.3
   if window_shown "Error" || window_shown "Info" || window_shown "Browse For Folder"; then
     fail "a start without the handling file showed a message or the browser"

@@ -50,15 +50,13 @@ game=$scratch/game
 cp -r examples/demo-game "$game"
 export XDG_CONFIG_HOME=$scratch/config
 store=$XDG_CONFIG_HOME/tarvek/registry/HKEY_CURRENT_USER/Software/Tarvek
-mkdir -p "$store"
-{ printf '%s/' "$game"; head -c $((512 - ${#game} - 1)) /dev/zero; } > "$store/CorvaleDir"
-printf 'REG_BINARY' > "$store/CorvaleDir.type"
+remember_folder "$store" "$game/"
 
 # Starts the editor, setting $pid and $win; returns 1 when no window opens.
 start_editor() {
   "$editor" >"$scratch/editor.err" 2>&1 &
   pid=$!
-  win=$(wait_window "Tarvek 1.2") || { cat "$scratch/editor.err"; return 1; }
+  win=$(wait_window "$editor_title") || { cat "$scratch/editor.err"; return 1; }
 }
 
 # The frame's extents as the manager gives them: left right top bottom.
@@ -69,8 +67,8 @@ if start_editor; then
   sleep 0.5
   extents=$(frame_extents "$win")
   name=$(xprop -id "$win" _NET_WM_NAME WM_NAME)
-  if [ -n "$extents" ] && grep -q '"Tarvek 1.2"' <<<"$name"; then
-    pass "the manager frames the window with the caption \"Tarvek 1.2\""
+  if [ -n "$extents" ] && grep -qF "\"$editor_title\"" <<<"$name"; then
+    pass "the manager frames the window with the caption \"$editor_title\""
   else
     fail "caption or frame: '$name', extents '$extents'"
   fi
