@@ -4,10 +4,10 @@
 #      the game folder and the choice taken with Alt+O; the editor opens, the
 #      folder is remembered as 512 bytes of REG_BINARY (the directory in
 #      Windows form, its NUL, zeros) and the backup is made;
-#   2. a later start after the handling file changed: no browser, the backup
-#      keeps the file as it was at the first start;
-#   3. a remembered folder without the handling file: the editor opens with
-#      no message and no backup is made.
+#   2. a later start after a vehicle's value changed in the file: no browser,
+#      no message, the backup keeps the file as it was at the first start;
+#   3. a remembered folder without the handling file: the editor opens, one
+#      "Warning" box says the file could not be read, and no backup is made.
 # The first start whose browser is cancelled with Escape is checked by
 # scripts/test-e2e-editor.sh.
 # Usage: scripts/test-e2e-startup.sh [build-dir]
@@ -83,12 +83,19 @@ cmp -s "$game/data/handling.cfg.original" "$demo" && pass "the first start made 
   fail "the backup is missing or differs from the handling file"
 
 # --- 2. A later start after the handling file changed ----------------------
-printf '; changed after the first start\r\n' >>"$game/data/handling.cfg"
+# A value changed as another tool would write it: nothing the editor leaves
+# out, so no box either.
+sed -i 's/^SKARVEL        1200\.0/SKARVEL        1250.0/' "$game/data/handling.cfg"
+cmp -s "$game/data/handling.cfg" "$demo" && fail "the handling file did not change for the later start"
 "$editor" &
 pid=$!
 if win=$(wait_window "$editor_title"); then
-  window_shown "Browse For Folder" && fail "a later start showed the browser" ||
+  sleep 0.3
+  if window_shown "Browse For Folder" || window_shown "Warning"; then
+    fail "a later start showed the browser or a warning"
+  else
     pass "a later start opens the editor without asking"
+  fi
   exit_editor $pid "$win" "later start"
 else
   fail "the editor window did not open on a later start"
@@ -101,16 +108,19 @@ cmp -s "$game/data/handling.cfg.original" "$demo" &&
 rm -f "$game/data/handling.cfg" "$game/data/handling.cfg.original"
 "$editor" &
 pid=$!
-if win=$(wait_window "$editor_title"); then
+if win=$(wait_window "$editor_title") && box=$(wait_window "Warning"); then
+  pass "a start without the handling file says so in one warning box"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  key Return
   sleep 0.3
-  if window_shown "Error" || window_shown "Info" || window_shown "Browse For Folder"; then
-    fail "a start without the handling file showed a message or the browser"
+  if window_shown "Warning" || window_shown "Error" || window_shown "Browse For Folder"; then
+    fail "a start without the handling file showed a second box or the browser"
   else
-    pass "a start without the handling file opens the editor with no message"
+    pass "one box only, then the editor"
   fi
   exit_editor $pid "$win" "start without the handling file"
 else
-  fail "the editor window did not open without the handling file"
+  fail "the editor window or its warning did not open without the handling file"
   kill $pid 2>/dev/null || true
 fi
 [ -e "$game/data/handling.cfg.original" ] && fail "a backup appeared without a handling file" ||
