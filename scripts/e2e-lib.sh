@@ -46,6 +46,28 @@ run_under_xvfb() {
   fi
 }
 
+# Fails the script at once unless program $1 is built.
+need_built() {
+  [ -x "$1" ] || { echo "FAIL: $1 is missing: build first"; exit 1; }
+}
+
+# Sets $scratch to a fresh folder, removed when the script ends, after the
+# processes whose ids are in the variables named "$@" (set later, or empty)
+# are ended.
+make_scratch() {
+  scratch=$(mktemp -d)
+  scratch_processes=("$@")
+  trap end_scratch EXIT
+}
+
+end_scratch() {
+  local name
+  for name in "${scratch_processes[@]}"; do
+    [ -n "${!name:-}" ] && kill "${!name}" 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+
 # Prints "PASS: $1" and counts it.
 pass() { echo "PASS: $1"; passes=$((passes + 1)); }
 

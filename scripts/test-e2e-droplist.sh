@@ -23,20 +23,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build}
 viewer=$root/$build/bin/dialog_viewer
-[ -x "$viewer" ] || { echo "FAIL: $viewer is missing: build first"; exit 1; }
-
 source "$root/scripts/e2e-lib.sh"
+need_built "$viewer"
 run_under_xvfb TARVEK_E2E_DROPLIST_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
 viewer_pid=
 dpi_server=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$dpi_server" ] && kill "$dpi_server" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_scratch viewer_pid dpi_server
 out=$scratch/viewer.out
 
 # The pop-up of the open list: "WIDTHxHEIGHT+X+Y", or nothing when closed.

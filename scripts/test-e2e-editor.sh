@@ -24,8 +24,7 @@ mkdir -p "$out"
 source "$root/scripts/e2e-lib.sh"
 run_under_xvfb TARVEK_E2E_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 
 # --- 1. First start, browser cancelled ------------------------------------
 export XDG_CONFIG_HOME=$scratch/config-first

@@ -20,18 +20,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build}
 viewer=$root/$build/bin/dialog_viewer
-[ -x "$viewer" ] || { echo "FAIL: $viewer is missing: build first"; exit 1; }
-
 source "$root/scripts/e2e-lib.sh"
+need_built "$viewer"
 run_under_xvfb TARVEK_E2E_LAYER_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
 viewer_pid=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_scratch viewer_pid
 
 # Counts check $1 as passed when the shell code $2 succeeds, else as failed.
 check() { if eval "$2"; then pass "$1"; else fail "$1"; fi; }

@@ -14,15 +14,12 @@ build=${1:-build}
 probe=$root/$build/bin/platform_services_probe
 tests=$root/$build/bin/platform_services_tests
 
-for program in "$probe" "$tests"; do
-  [ -x "$program" ] || { echo "FAIL: $program is missing: build first"; exit 1; }
-done
-
 source "$root/scripts/e2e-lib.sh"
+need_built "$probe"
+need_built "$tests"
 run_under_xvfb TARVEK_E2E_SERVICES_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 
 # A home of its own, so the browser opens in a known folder and anything
 # written there shows.

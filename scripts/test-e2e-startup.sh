@@ -20,8 +20,7 @@ editor=$root/$build/bin/tarvek
 source "$root/scripts/e2e-lib.sh"
 run_under_xvfb TARVEK_E2E_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 
 # True when a window titled exactly $1 is on screen now.
 window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -13,21 +13,15 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build}
 editor=$root/$build/bin/tarvek
-[ -x "$editor" ] || { echo "FAIL: $editor is missing: build first"; exit 1; }
 command -v openbox >/dev/null || { echo "FAIL: openbox is missing: run scripts/install-deps.sh"; exit 1; }
 
 source "$root/scripts/e2e-lib.sh"
+need_built "$editor"
 run_under_xvfb TARVEK_E2E_WM_UNDER_XVFB "$@"
 
-scratch=$(mktemp -d)
 wm_pid=
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_scratch pid wm_pid
 
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
