@@ -174,7 +174,7 @@ stage_time "stage 4"
 if [ -n "$screenshot" ]; then
   "$wine" "$editor" >/dev/null 2>&1 &
   pid=$!
-  if win=$(wait_window "Tarvek 1.2"); then
+  if win=$(wait_window "$editor_title"); then
     focus "$win"
     key s   # the first vehicle whose name starts with S: the boat SILTSKIFF
     sleep 0.5

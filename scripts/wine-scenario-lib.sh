@@ -26,7 +26,7 @@ wine_waits 30
 # the prefix: a prefix made without one shows no window the first time a
 # program asks for one.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 $xvfb_args -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   local display_number=
   for _ in $(seq 1 50); do
@@ -122,7 +122,7 @@ scenario_edit() {
   remember_game_dir "$game"
   "$wine" "$editor" >/dev/null 2>&1 &
   pid=$!
-  if ! win=$(wait_window "Tarvek 1.2"); then
+  if ! win=$(wait_window "$editor_title"); then
     fail "the editor window did not open"
     kill $pid 2>/dev/null || true
     return
@@ -133,7 +133,7 @@ scenario_edit() {
 
   key Return
   key Escape
-  kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name '^Tarvek 1.2$' >/dev/null &&
+  kill -0 $pid 2>/dev/null && xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null &&
     pass "Enter and Escape leave the editor open" || fail "Enter or Escape closed the editor"
 
   # The keys of scripts/test-e2e-editor.sh: the second vehicle gets the mass
@@ -223,7 +223,7 @@ scenario_locked_file() {
   fi
   WINEDEBUG=-all,+win "$wine" "$editor" >/dev/null 2>"$trace" &
   pid=$!
-  if win=$(wait_window "Tarvek 1.2") && box=$(wait_window "Warning"); then
+  if win=$(wait_window "$editor_title") && box=$(wait_window "Warning"); then
     # Wine's trace shows the start of the text; the picture shows all of it.
     grep -q 'set_window_text L"Tarvek could not read the handling file' "$trace" &&
       pass "a locked file: the 'Warning' box over the window says it could not be read" ||
