@@ -259,6 +259,25 @@ bool folderRefuses(int error) {
     return error == EACCES || error == EPERM;
 }
 
+// True when `path`, every link followed by the system itself (also the
+// /proc/self/fd links behind /dev/stdout, which name no real file), is a
+// device, a FIFO or a socket: something to write to, never to replace.
+bool isStream(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The bytes written to a stream as they are: there is no old content to
+// keep and no file to put in its place.
+SaveResult writeToStream(const std::string& path, std::string_view bytes, SaveResult result) {
+    Descriptor stream(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!stream.valid()) return failure(result, SaveStatus::CannotOpen, Refuser::File, errno);
+    int error = writeAll(stream.get(), bytes) ? 0 : errno;
+    int closed = stream.close();
+    if (error == 0) error = closed;
+    return error == 0 ? result : failure(result, SaveStatus::WriteFailed, Refuser::None, error);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -274,6 +293,9 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
         result.status = SaveStatus::AlreadyExists;
         return result;
     }
+    // A save to /dev/stdout or a FIFO writes to it; renaming a new file over
+    // a device would take the device's place.
+    if (options.replace && isStream(path)) return writeToStream(path, bytes, result);
     const std::string target = options.replace ? followLinks(path) : path;
     Existing old;
     if (int error = examine(target, old); error != 0) {

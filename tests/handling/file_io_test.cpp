@@ -19,6 +19,7 @@
 #endif
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -521,6 +522,28 @@ TEST(FileIo, saveWritesThroughASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(dir / "dangling.cfg"));
     EXPECT_EQ(readAll(dir / "real/later.cfg"), "made");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"dangling.cfg", "link.cfg", "real"}));
+}
+
+// A save to /dev/stdout, a FIFO or a device writes to it: a new file
+// renamed over it would take the device's place (once, /dev/null).
+TEST(FileIo, saveToAFifoWritesToItAndLeavesItAFifo) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", dir / "link.cfg");
+    for (const char* name : {"pipe", "link.cfg"}) {
+        // Opened first and without waiting, so the save finds a reader; a
+        // save that replaced the FIFO leaves it with nothing to read.
+        const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const SaveResult result = saveFileSafely(dir / name, "to the reader");
+        char received[64] = {};
+        const ssize_t length = ::read(reader, received, sizeof received);
+        ::close(reader);
+        EXPECT_TRUE(result.ok()) << name << ": " << result.describe();
+        EXPECT_EQ(std::string(received, length > 0 ? static_cast<std::size_t>(length) : 0), "to the reader") << name;
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe")) << name;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.cfg", "pipe"})) << name;
+    }
 }
 
 TEST(FileIo, saveRefusesAReadOnlyFile) {
