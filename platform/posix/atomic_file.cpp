@@ -259,12 +259,17 @@ bool folderRefuses(int error) {
     return error == EACCES || error == EPERM;
 }
 
-// True when `path`, every link followed by the system itself (also the
+// Whether `path`, every link followed by the system itself (also the
 // /proc/self/fd links behind /dev/stdout, which name no real file), is a
-// device, a FIFO or a socket: something to write to, never to replace.
-bool isStream(const std::string& path) {
+// device, a FIFO or a socket: something to write to, never to replace. 0,
+// or the system's error when `path` can't be looked at (a missing file is
+// no error: it is no stream).
+int examineStream(const std::string& path, bool& stream) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    stream = false;
+    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+    stream = !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return 0;
 }
 
 // The bytes written to a stream as they are: there is no old content to
@@ -295,7 +300,13 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     }
     // A save to /dev/stdout or a FIFO writes to it; renaming a new file over
     // a device would take the device's place.
-    if (options.replace && isStream(path)) return writeToStream(path, bytes, result);
+    if (options.replace) {
+        bool stream = false;
+        if (int error = examineStream(path, stream); error != 0) {
+            return failure(result, SaveStatus::CannotOpen, Refuser::File, error);
+        }
+        if (stream) return writeToStream(path, bytes, result);
+    }
     const std::string target = options.replace ? followLinks(path) : path;
     Existing old;
     if (int error = examine(target, old); error != 0) {
