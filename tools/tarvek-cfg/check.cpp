@@ -140,7 +140,9 @@ void printFindings(Findings& findings) {
 
 }  // namespace
 
-int runCheck(const std::string& path) {
+int runCheck(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usageError("check takes one file");
+    const std::string& path = args[0];
     std::string bytes;
     std::string reason;
     if (!readFileBytes(path, bytes, reason)) {

@@ -1,4 +1,8 @@
 // commands.h - the commands of tarvek-cfg, each returning the exit status.
+//
+// A command is a file of its own with one run function below, taking the
+// arguments after the command's name, and one row of kCommands in main.cpp
+// (name, usage, help).
 #pragma once
 
 #include <string>
@@ -19,13 +23,13 @@ void printError(const std::string& message);
 // printError, then the usage; returns kExitError.
 int usageError(const std::string& message);
 
-// Reads `in` as the editor loads it and writes what the editor's Save
-// writes to `out` ("-": standard output, bytes unchanged).
-int runNormalize(const std::string& in, const std::string& out);
+// IN OUT: reads IN as the editor loads it and writes what the editor's
+// Save writes to OUT ("-": standard output, bytes unchanged).
+int runNormalize(const std::vector<std::string>& args);
 
-// Prints what the editor would drop from `path` and the values outside the
-// documented ranges, then a summary line.
-int runCheck(const std::string& path);
+// FILE: prints what the editor would drop from FILE and the values outside
+// the documented ranges, then a summary line.
+int runCheck(const std::vector<std::string>& args);
 
 // Prints what changed from one file to another, vehicle by vehicle; `args`
 // are those after "diff".

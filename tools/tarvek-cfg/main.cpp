@@ -10,51 +10,67 @@
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: tarvek-cfg normalize IN OUT\n"
-    "       tarvek-cfg check FILE\n"
-    "       tarvek-cfg diff [--json] OLD NEW\n"
-    "       tarvek-cfg merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
-    "       tarvek-cfg --help | --version\n";
+// One row per command: its name, its usage line, its part of --help and
+// the function that runs it with the arguments after its name.
+struct Command {
+    std::string_view name;
+    std::string_view usage;  // after "tarvek-cfg "
+    std::string_view help;   // whole lines, each ending in '\n'
+    int (*run)(const std::vector<std::string>& args);
+};
 
-constexpr std::string_view kHelp =
+constexpr Command kCommands[] = {
+    {"normalize", "normalize IN OUT",
+     "  normalize IN OUT  Read IN as the editor loads it and write what the\n"
+     "                    editor's Save writes (CR LF line ends) to OUT; OUT may\n"
+     "                    be IN itself, '-' writes to standard output. OUT is\n"
+     "                    replaced only once the whole text has been written.\n"
+     "                    When that text leaves lines of IN out, OUT is written\n"
+     "                    all the same, one line on standard error says how\n"
+     "                    many, and the exit status is 1.\n",
+     runNormalize},
+    {"check", "check FILE",
+     "  check FILE        Before you save, list every line of FILE that the\n"
+     "                    editor's Save would leave out, and why: refused lines\n"
+     "                    with each failed field, text after a Ctrl-Z byte or a\n"
+     "                    NUL byte, lines longer than 1022 characters, and\n"
+     "                    comment lines that are not the editor's own. As\n"
+     "                    warnings: boat, bike and flying lines that no vehicle\n"
+     "                    owns or that a later line replaces, identifiers used by\n"
+     "                    more than one vehicle, values outside the ranges the\n"
+     "                    file's comments document, numbers read only in part\n"
+     "                    ('14o0.0' is read as 14), and IS_BOAT, IS_BIKE,\n"
+     "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
+     "                    line the vehicle owns.\n",
+     runCheck},
+    {"diff", "diff [--json] OLD NEW",
+     "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
+     "                    vehicle by vehicle in the order of NEW, each value by\n"
+     "                    its column's name and as the file writes it, flags by\n"
+     "                    name, added and removed vehicles and extra lines.\n"
+     "                    --json: the same as one JSON object per line. Also\n"
+     "                    takes the seven arguments git gives an external diff.\n",
+     runDiff},
+    {"merge", "merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
+     "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
+     "                    Merge two versions of BASE vehicle by vehicle and\n"
+     "                    value by value (flags bit by bit) and save the result\n"
+     "                    to OUT. Values changed on both sides to different\n"
+     "                    values, and lines removed on one side but changed on\n"
+     "                    the other, are conflicts: they are listed on standard\n"
+     "                    error and OUT is not written, unless --prefer says\n"
+     "                    which side takes every conflict.\n",
+     runMerge},
+};
+
+constexpr std::string_view kAbout =
     "Reads and rewrites the vehicle handling file of Corvale (data\\handling.cfg)\n"
     "exactly as the Tarvek editor does, without a window.\n"
-    "\n"
-    "  normalize IN OUT  Read IN as the editor loads it and write what the\n"
-    "                    editor's Save writes (CR LF line ends) to OUT; OUT may\n"
-    "                    be IN itself, '-' writes to standard output. OUT is\n"
-    "                    replaced only once the whole text has been written.\n"
-    "                    When that text leaves lines of IN out, OUT is written\n"
-    "                    all the same, one line on standard error says how\n"
-    "                    many, and the exit status is 1.\n"
-    "  check FILE        Before you save, list every line of FILE that the\n"
-    "                    editor's Save would leave out, and why: refused lines\n"
-    "                    with each failed field, text after a Ctrl-Z byte or a\n"
-    "                    NUL byte, lines longer than 1022 characters, and\n"
-    "                    comment lines that are not the editor's own. As\n"
-    "                    warnings: boat, bike and flying lines that no vehicle\n"
-    "                    owns or that a later line replaces, identifiers used by\n"
-    "                    more than one vehicle, values outside the ranges the\n"
-    "                    file's comments document, numbers read only in part\n"
-    "                    ('14o0.0' is read as 14), and IS_BOAT, IS_BIKE,\n"
-    "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
-    "                    line the vehicle owns.\n"
-    "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
-    "                    vehicle by vehicle in the order of NEW, each value by\n"
-    "                    its column's name and as the file writes it, flags by\n"
-    "                    name, added and removed vehicles and extra lines.\n"
-    "                    --json: the same as one JSON object per line. Also\n"
-    "                    takes the seven arguments git gives an external diff.\n"
-    "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
-    "                    Merge two versions of BASE vehicle by vehicle and\n"
-    "                    value by value (flags bit by bit) and save the result\n"
-    "                    to OUT. Values changed on both sides to different\n"
-    "                    values, and lines removed on one side but changed on\n"
-    "                    the other, are conflicts: they are listed on standard\n"
-    "                    error and OUT is not written, unless --prefer says\n"
-    "                    which side takes every conflict.\n"
-    "  --version         Print the program's name and version.\n"
+    "\n";
+
+constexpr std::string_view kVersionHelp = "  --version         Print the program's name and version.\n";
+
+constexpr std::string_view kExitStatusHelp =
     "\n"
     "Exit status: 0 done: nothing of the file would be left out, diff found\n"
     "               no change, merge wrote OUT;\n"
@@ -65,6 +81,22 @@ constexpr std::string_view kHelp =
     "             diff in git's external diff form exits 0 on changes: git\n"
     "             takes any other status as a failure.\n";
 
+std::string usageText() {
+    std::string text;
+    for (const Command& command : kCommands) {
+        text += text.empty() ? "usage: tarvek-cfg " : "       tarvek-cfg ";
+        text += command.usage;
+        text += '\n';
+    }
+    return text + "       tarvek-cfg --help | --version\n";
+}
+
+std::string helpText() {
+    std::string text(kAbout);
+    for (const Command& command : kCommands) text += command.help;
+    return text + std::string(kVersionHelp) + std::string(kExitStatusHelp);
+}
+
 // "/?" is how Windows programs are asked for help.
 bool isHelp(std::string_view argument) {
 #ifdef _WIN32
@@ -74,26 +106,18 @@ bool isHelp(std::string_view argument) {
 }
 
 int runCommand(const std::vector<std::string>& args) {
-    const std::string& command = args[0];
-    if (command == "normalize") {
-        if (args.size() != 3) return usageError("normalize takes two files, IN and OUT");
-        return runNormalize(args[1], args[2]);
-    }
-    if (command == "check") {
-        if (args.size() != 2) return usageError("check takes one file");
-        return runCheck(args[1]);
-    }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "diff") return runDiff(rest);
-    if (command == "merge") return runMerge(rest);
-    return usageError("unknown command '" + command + "'");
+    for (const Command& command : kCommands) {
+        if (args[0] == command.name) return command.run(rest);
+    }
+    return usageError("unknown command '" + args[0] + "'");
 }
 
 }  // namespace
 
 int usageError(const std::string& message) {
     printError(message);
-    std::cerr << kUsage;
+    std::cerr << usageText();
     return kExitError;
 }
 
@@ -104,7 +128,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return usageError("no command given");
     for (const std::string& argument : args) {
         if (isHelp(argument)) {
-            std::cout << kUsage << '\n' << kHelp;
+            std::cout << usageText() << '\n' << helpText();
             return kExitClean;
         }
     }

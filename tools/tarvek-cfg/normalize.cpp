@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -53,7 +54,10 @@ int writeOutput(const std::string& out, const HandlingSet& set) {
 
 }  // namespace
 
-int runNormalize(const std::string& in, const std::string& out) {
+int runNormalize(const std::vector<std::string>& args) {
+    if (args.size() != 2) return usageError("normalize takes two files, IN and OUT");
+    const std::string& in = args[0];
+    const std::string& out = args[1];
     HandlingSet set;
     LoadAccount account;
     std::string error;
