@@ -28,6 +28,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source "$root/scripts/e2e-lib.sh"
+source "$root/scripts/wine-scenario-lib.sh"
 
 screenshot=
 if [ "${1:-}" = "--screenshot" ] && [ -n "${2:-}" ]; then
@@ -36,13 +37,6 @@ elif [ $# -gt 0 ]; then
   echo "usage: scripts/test-windows.sh [--screenshot FILE]" >&2
   exit 2
 fi
-
-# A passed check also shows the seconds since its stage began.
-pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
-started=$SECONDS
-stage_start=$SECONDS
-stage() { echo "== $1"; stage_start=$SECONDS; }
-stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
 
 # --- Packages --------------------------------------------------------------
 "$root/scripts/install-deps.sh" mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip
@@ -109,7 +103,6 @@ want_list="tarvek-win32/README.txt tarvek-win32/tarvek-cfg.exe "
 stage_time headers
 
 # --- Wine ------------------------------------------------------------------
-source "$root/scripts/wine-scenario-lib.sh"
 wine=$root/scripts/wine64-run.sh
 kind=wine64
 export WINEPREFIX=$root/build-win64/wineprefix

@@ -44,12 +44,6 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 2
 fi
 
-pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
-started=$SECONDS
-stage_start=$SECONDS
-stage() { echo "== $1"; stage_start=$SECONDS; }
-stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
-
 cache=${TARVEK_CACHE:-/var/cache/tarvek}
 i386_root=$cache/i386-root
 export TARVEK_I386_ROOT=$i386_root

@@ -12,6 +12,14 @@
 
 key_reg='HKCU\Software\Tarvek'
 
+# Stages and checks timed: a passed check also shows the seconds since its
+# stage began.
+pass() { echo "PASS: $1 [$((SECONDS - stage_start)) s]"; passes=$((passes + 1)); }
+started=$SECONDS
+stage_start=$SECONDS
+stage() { echo "== $1"; stage_start=$SECONDS; }
+stage_time() { echo "   ($1: $((SECONDS - stage_start)) s)"; }
+
 # Wine is slower than the Linux editor: windows and exits are waited for up
 # to $1 seconds, and each key is given 0.2 s.
 wine_waits() {
