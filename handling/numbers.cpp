@@ -185,88 +185,25 @@ std::int32_t parseIntText(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Writing numbers
 // ---------------------------------------------------------------------------
+//
+// The usual values never get here: formatFixed<Decimals> in numbers.h writes
+// them inline. What it leaves is a value that is not finite, or one whose
+// count of 10^-decimals units does not fit 64 bits.
 
 namespace {
 
-constexpr std::uint64_t kPowersOfTen[] = {
-    1ULL,          10ULL,          100ULL,          1000ULL,          10000ULL,
-    100000ULL,     1000000ULL,     10000000ULL,     100000000ULL,     1000000000ULL,
-};
-constexpr std::uint64_t kPowersOfFive[] = {
-    1ULL, 5ULL, 25ULL, 125ULL, 625ULL, 3125ULL, 15625ULL, 78125ULL, 390625ULL, 1953125ULL,
-};
-
-// The largest mantissa whose product with 5^decimals still fits 64 bits,
-// for each decimals (worked out once, while compiling).
-constexpr auto kLargestMantissaTimesFive = [] {
-    std::array<std::uint64_t, std::size(kPowersOfFive)> largest{};
-    for (std::size_t d = 0; d < largest.size(); ++d)
-        largest[d] = std::numeric_limits<std::uint64_t>::max() / kPowersOfFive[d];
-    return largest;
-}();
-
-// A finite, non-zero magnitude as mantissa * 2^exponent with an odd mantissa.
-struct BinaryValue {
-    std::uint64_t mantissa = 0;
-    int exponent = 0;
-};
-
-BinaryValue decompose(double magnitude) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 52) - 1;
-    auto biased = static_cast<int>(bits >> 52);  // the sign bit is clear
-    BinaryValue binary;
-    binary.mantissa = bits & kFractionMask;
-    if (biased == 0) {
-        binary.exponent = -1074;  // subnormal: no implicit bit
-    } else {
-        binary.mantissa |= std::uint64_t{1} << 52;
-        binary.exponent = biased - 1075;
+// The exponent of a finite, non-zero magnitude written as an odd mantissa
+// times a power of two.
+int binaryExponent(double magnitude) {
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);  // the sign bit is clear
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;  // subnormal: no implicit bit
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
     }
-    int zeros = std::countr_zero(binary.mantissa);
-    binary.mantissa >>= zeros;
-    binary.exponent += zeros;
-    return binary;
-}
-
-// `value` rounded to `decimals` decimals, half away from zero, as an
-// integer count of 10^-decimals; false when it does not fit the fast path.
-// The work is exact: magnitude * 10^d = mantissa * 5^d * 2^(exponent + d).
-bool scaledRounded(BinaryValue binary, int decimals, std::uint64_t& scaled) {
-    if (binary.mantissa > kLargestMantissaTimesFive[decimals]) return false;
-    std::uint64_t product = binary.mantissa * kPowersOfFive[decimals];
-    int shift = -(binary.exponent + decimals);
-    if (shift <= 0) {
-        // A whole number of units: nothing to round, only to scale up.
-        if (-shift >= 64 || product > (std::numeric_limits<std::uint64_t>::max() >> -shift)) return false;
-        scaled = product << -shift;
-        return true;
-    }
-    if (shift >= 64) {
-        // Below one unit; exactly half or more only when shift is 64.
-        scaled = (shift == 64 && product >= (std::uint64_t{1} << 63)) ? 1 : 0;
-        return true;
-    }
-    std::uint64_t remainder = product & ((std::uint64_t{1} << shift) - 1);
-    std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    scaled = (product >> shift) + (remainder >= half ? 1 : 0);
-    return true;
-}
-
-std::size_t writeScaled(char* out, std::uint64_t scaled, int decimals) {
-    std::uint64_t unit = kPowersOfTen[decimals];
-    char* end = std::to_chars(out, out + 24, scaled / unit).ptr;
-    if (decimals > 0) {
-        *end++ = '.';
-        auto fraction = static_cast<std::uint32_t>(scaled % unit);  // below 10^9
-        for (int i = decimals - 1; i >= 0; --i) {
-            end[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        end += decimals;
-    }
-    return static_cast<std::size_t>(end - out);
+    return exponent + std::countr_zero(mantissa);
 }
 
 // Adds one unit in the last place to the decimal text out[0, length),
@@ -285,13 +222,15 @@ std::size_t incrementDecimalText(char* out, std::size_t length) {
     return length + 1;
 }
 
-// The general path: values whose scaled count does not fit 64 bits. to_chars is correctly rounded but breaks ties to even; a tie exists
-// exactly when the value has decimals + 1 binary fraction digits (its exact
-// decimal expansion then ends in 5 at position decimals + 1), and then that
-// expansion is rounded up in magnitude here.
-std::size_t writeLargeMagnitude(char* out, double magnitude, BinaryValue binary, int decimals) {
+// A finite, non-zero magnitude of any size. to_chars is correctly rounded
+// but breaks ties to even; a tie exists exactly when the value has
+// decimals + 1 binary fraction digits (its exact decimal expansion then ends
+// in 5 at position decimals + 1), and then that expansion is rounded up in
+// magnitude here.
+std::size_t writeMagnitude(char* out, double magnitude, int decimals) {
     char* limit = out + kFixedTextCapacity - 1;
-    if (binary.exponent < 0 && -binary.exponent == decimals + 1) {
+    const int exponent = binaryExponent(magnitude);
+    if (exponent < 0 && -exponent == decimals + 1) {
         std::size_t length =
             static_cast<std::size_t>(std::to_chars(out, limit, magnitude, std::chars_format::fixed,
                                                    decimals + 1).ptr - out);
@@ -305,33 +244,40 @@ std::size_t writeLargeMagnitude(char* out, double magnitude, BinaryValue binary,
 
 }  // namespace
 
-std::size_t formatFixed(char* out, double value, int decimals) {
+std::size_t numbers_detail::formatFixedGeneral(char* out, double value, int decimals) {
     assert(decimals >= 0 && decimals <= kMaxFixedDecimals && "decimals out of range");
-    std::size_t length = 0;
-    if (!std::isfinite(value)) value = 0.0;
-    if (std::signbit(value)) out[length++] = '-';
-    double magnitude = std::fabs(value);
-    char* digits = out + length;
-    if (magnitude == 0.0) {
-        length += writeScaled(digits, 0, decimals);
-    } else {
-        BinaryValue binary = decompose(magnitude);
-        std::uint64_t scaled = 0;
-        length += scaledRounded(binary, decimals, scaled)
-                      ? writeScaled(digits, scaled, decimals)
-                      : writeLargeMagnitude(digits, magnitude, binary, decimals);
+    if (!std::isfinite(value) || value == 0.0) {
+        // Zero's text, its sign kept; a value that is not finite has none.
+        const double zero = std::isfinite(value) ? value : 0.0;
+        return formatFixed(out, zero, decimals);
     }
+    std::size_t length = 0;
+    if (std::signbit(value)) out[length++] = '-';
+    length += writeMagnitude(out + length, std::fabs(value), decimals);
     out[length] = '\0';
     return length;
+}
+
+std::size_t formatFixed(char* out, double value, int decimals) {
+    static_assert(kMaxFixedDecimals == 9, "one case for each number of decimals");
+    switch (decimals) {
+    case 0: return formatFixed<0>(out, value);
+    case 1: return formatFixed<1>(out, value);
+    case 2: return formatFixed<2>(out, value);
+    case 3: return formatFixed<3>(out, value);
+    case 4: return formatFixed<4>(out, value);
+    case 5: return formatFixed<5>(out, value);
+    case 6: return formatFixed<6>(out, value);
+    case 7: return formatFixed<7>(out, value);
+    case 8: return formatFixed<8>(out, value);
+    case 9: return formatFixed<9>(out, value);
+    default:
+        assert(false && "decimals out of range");
+        return formatFixed<kMaxFixedDecimals>(out, value);
+    }
 }
 
 std::string formatFixed(double value, int decimals) {
     char buffer[kFixedTextCapacity];
     return std::string(buffer, formatFixed(buffer, value, decimals));
-}
-
-std::size_t formatInt(char* out, std::int32_t value) {
-    char* end = std::to_chars(out, out + 11, value).ptr;
-    *end = '\0';
-    return static_cast<std::size_t>(end - out);
 }

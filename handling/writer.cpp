@@ -142,21 +142,15 @@ public:
         text(id);
         for (std::size_t i = id.size(); i < kIdentifierMaxLength; ++i) character(' ');
     }
+    // A float with decimals known while compiling (the standard columns').
+    template <int Decimals>
+    void fixed(double value) {
+        char* at = buffer_.data() + length_;
+        length_ += compacted(at, formatFixed<Decimals>(at, value), value);
+    }
     void fixed(double value, int decimals) {
         char* at = buffer_.data() + length_;
-        std::size_t length = formatFixed(at, value, decimals);
-        if (compact_ && std::isfinite(value)) {
-            // The shortest text that reads back as the same float.
-            char shortest[32];
-            auto end = std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value),
-                                     std::chars_format::scientific).ptr;
-            auto shortLength = static_cast<std::size_t>(end - shortest);
-            if (shortLength < length) {
-                std::memcpy(at, shortest, shortLength);
-                length = shortLength;
-            }
-        }
-        length_ += length;
+        length_ += compacted(at, formatFixed(at, value, decimals), value);
     }
     void integer(std::int32_t value) { length_ += formatInt(buffer_.data() + length_, value); }
     // "%x" in upper case: no prefix, no leading zeros, "0" for none.
@@ -180,6 +174,20 @@ public:
     }
 
 private:
+    // The length of the float text at `at` once the compact form has had
+    // its say: the shortest text that reads back as the same float when
+    // that is shorter.
+    std::size_t compacted(char* at, std::size_t length, double value) const {
+        if (!compact_ || !std::isfinite(value)) return length;
+        char shortest[32];
+        auto end = std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value),
+                                 std::chars_format::scientific).ptr;
+        auto shortLength = static_cast<std::size_t>(end - shortest);
+        if (shortLength >= length) return length;
+        std::memcpy(at, shortest, shortLength);
+        return shortLength;
+    }
+
     std::array<char, kLineCapacity> buffer_;
     std::size_t length_ = 0;
     bool compact_ = false;
@@ -260,10 +268,23 @@ TARVEK_COLUMN_STEP void buildColumn(LineBuilder& line, const StandardColumn& col
     }
 }
 
+// The column at `Index`: a float column's decimals are then a template
+// argument, so formatting its value divides by no run-time power of ten.
+template <std::size_t Index>
+TARVEK_COLUMN_STEP void buildColumnAt(LineBuilder& line, const HandlingRecord& r) {
+    constexpr const StandardColumn& column = kStandardColumns[Index];
+    if constexpr (column.kind == ColumnKind::Float) {
+        line.text(column.before);
+        line.fixed<column.decimals>(floatOf(r, column));
+    } else {
+        buildColumn(line, column, r);
+    }
+}
+
 // Every column in order (see TARVEK_COLUMN_STEP).
 template <std::size_t... Index>
 void buildColumns(LineBuilder& line, const HandlingRecord& r, std::index_sequence<Index...>) {
-    (buildColumn(line, kStandardColumns[Index], r), ...);
+    (buildColumnAt<Index>(line, r), ...);
 }
 
 void buildStandardLine(LineBuilder& line, const HandlingRecord& r) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +274,47 @@ TEST(Numbers, formatFixedMatchesAnExactReferenceOnASweep) {
         double tie = std::ldexp(static_cast<double>(mantissas(random) | 1), -(decimals + 1));
         if (i % 2 != 0) tie = -tie;
         ASSERT_EQ(formatFixed(tie, decimals), referenceFixed(tie, decimals)) << "tie " << tie;
+    }
+}
+
+// Doubles at the edges of the inline path: mantissas of every width (a
+// float's, a full double's) times powers of two from far below one unit to
+// far beyond 2^64 units, and counts of units at the powers of ten and at
+// 2^32 where the integer part changes length or width. Each with every
+// precision, through the form with the decimals known while compiling too.
+template <int Decimals>
+void expectInlineFormMatches(double value) {
+    char buffer[kFixedTextCapacity];
+    std::size_t length = formatFixed<Decimals>(buffer, value);
+    ASSERT_EQ(std::string(buffer, length), referenceFixed(value, Decimals)) << "value " << value;
+    ASSERT_EQ(buffer[length], '\0');
+}
+
+template <int... Decimals>
+void expectEveryPrecisionMatches(double value, std::integer_sequence<int, Decimals...>) {
+    (expectInlineFormMatches<Decimals>(value), ...);
+    for (int decimals = 0; decimals <= kMaxFixedDecimals; ++decimals) {
+        ASSERT_EQ(formatFixed(value, decimals), referenceFixed(value, decimals)) << "value " << value;
+    }
+}
+
+TEST(Numbers, formatFixedMatchesTheReferenceAtTheEdgesOfItsInlinePath) {
+    std::vector<double> values;
+    const std::uint64_t mantissas[] = {1, 3, 5, 0xFFFFFF, 0xAAAAAB, (std::uint64_t{1} << 52) + 1,
+                                       (std::uint64_t{1} << 53) - 1, 0x1234567890ABCDull};
+    for (std::uint64_t mantissa : mantissas) {
+        for (int exponent = -130; exponent <= 80; ++exponent) {
+            values.push_back(std::ldexp(static_cast<double>(mantissa), exponent));
+        }
+    }
+    for (double power = 1; power <= 1e19; power *= 10) {
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), power - 0.5, power - 0.005, power + 0.5});
+    }
+    values.insert(values.end(), {4294967295.0, 4294967295.5, 4294967296.0, 42949672.955, 42949672.965,
+                                 std::ldexp(1.0, 64) - 2048.0, 1844674407370955.0, 18446744073709550.0});
+    for (double value : values) {
+        expectEveryPrecisionMatches(value, std::make_integer_sequence<int, kMaxFixedDecimals + 1>());
+        expectEveryPrecisionMatches(-value, std::make_integer_sequence<int, kMaxFixedDecimals + 1>());
     }
 }
 
