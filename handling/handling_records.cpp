@@ -61,7 +61,7 @@ void IdentifierIndex::insertFirst(HandlingRecord* record) {
 }
 
 void IdentifierIndex::grow() {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+    auto old = std::exchange(slots_, decltype(slots_)(std::max<std::size_t>(64, 2 * slots_.size())));
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
         if (entry.record == nullptr) continue;

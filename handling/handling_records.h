@@ -10,13 +10,17 @@
 // the links between them and the editor's CurrentRecord stay valid.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "large_block.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Records
@@ -104,12 +108,17 @@ std::string_view identifierOf(const ExtraRecord& record);
 // ---------------------------------------------------------------------------
 
 // A singly linked list appended at the tail in constant time. The records
-// live in blocks of kBlockSize that are never moved or freed while the list
-// lives, so a record's address is stable; they are chained through their own
-// `next` links so the list can be walked as a list. (Large blocks keep a
-// load of many records in few allocations, close together in memory.)
+// live in blocks that are never moved or freed while the list lives, so a
+// record's address is stable; they are chained through their own `next`
+// links so the list can be walked as a list. Each block holds twice as many
+// records as the one before, up to about 4 MB, so a file of a few vehicles
+// takes one small block and a load of many vehicles few large ones, close
+// together in memory and (large_block.h) in few page faults.
 template <class Record>
 class RecordList {
+    static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>,
+                  "records are copied into raw blocks and never destroyed one by one");
+
 public:
     class Iterator {
     public:
@@ -140,16 +149,22 @@ public:
     RecordList(RecordList&& other) noexcept
         : blocks_(std::move(other.blocks_)),
           tail_(std::exchange(other.tail_, nullptr)),
-          size_(std::exchange(other.size_, 0)) {}
+          size_(std::exchange(other.size_, 0)),
+          room_(std::exchange(other.room_, 0)) {}
     RecordList& operator=(RecordList&& other) noexcept {
-        blocks_ = std::move(other.blocks_);
-        tail_ = std::exchange(other.tail_, nullptr);
-        size_ = std::exchange(other.size_, 0);
+        if (this != &other) {
+            release();
+            blocks_ = std::move(other.blocks_);
+            tail_ = std::exchange(other.tail_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            room_ = std::exchange(other.room_, 0);
+        }
         return *this;
     }
+    ~RecordList() { release(); }
 
     // The first record, or nullptr for an empty list.
-    Record* head() const { return size_ == 0 ? nullptr : &blocks_.front()[0]; }
+    Record* head() const { return size_ == 0 ? nullptr : blocks_.front().records; }
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     Iterator begin() const { return Iterator(head()); }
@@ -158,23 +173,42 @@ public:
     // Stores `record` as the new last element, chains it and returns it. The
     // caller clears, in the stored copy, the links it does not want kept.
     Record& pushBack(const Record& record) {
-        Record* previous = tail_;
-        const std::size_t slot = size_ % kBlockSize;
-        if (slot == 0) blocks_.push_back(std::make_unique<Record[]>(kBlockSize));
-        Record& stored = blocks_.back()[slot];
-        stored = record;
-        stored.next = nullptr;
-        if (previous != nullptr) previous->next = &stored;
-        tail_ = &stored;
+        if (room_ == 0) addBlock();
+        Block& block = blocks_.back();
+        Record* stored = ::new (block.records + (block.capacity - room_)) Record(record);
+        --room_;
+        stored->next = nullptr;
+        if (tail_ != nullptr) tail_->next = stored;
+        tail_ = stored;
         ++size_;
-        return stored;
+        return *stored;
     }
 
 private:
-    static constexpr std::size_t kBlockSize = 256;
-    std::vector<std::unique_ptr<Record[]>> blocks_;
+    struct Block {
+        Record* records;
+        std::size_t capacity;
+    };
+    static constexpr std::size_t kFirstBlock = 64;
+    static constexpr std::size_t kLargestBlock = (std::size_t{4} << 20) / sizeof(Record);
+
+    void addBlock() {
+        const std::size_t capacity =
+            blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+        blocks_.reserve(blocks_.size() + 1);
+        void* memory = allocateLargeBlock(capacity * sizeof(Record));
+        blocks_.push_back({static_cast<Record*>(memory), capacity});
+        room_ = capacity;
+    }
+    void release() noexcept {
+        for (const Block& block : blocks_) freeLargeBlock(block.records, block.capacity * sizeof(Record));
+        blocks_.clear();
+    }
+
+    std::vector<Block> blocks_;
     Record* tail_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t room_ = 0;  // records the last block can still take
 };
 
 // ---------------------------------------------------------------------------
@@ -199,7 +233,7 @@ private:
     void grow();
     std::size_t slotOf(std::uint64_t hash, std::string_view identifier) const;
 
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargeBlockAllocator<Slot>> slots_;
     std::size_t used_ = 0;
 };
 

@@ -135,6 +135,14 @@ TEST(Records, recordsKeepTheirAddressesAsTheSetGrows) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->next, nullptr);
     EXPECT_STREQ(last->boatExtra->identifier, "V19999");
+    // The walk crosses every block, small and large, in file order.
+    int index = 0;
+    for (const HandlingRecord& record : set.records) {
+        ASSERT_EQ(identifierOf(record), "V" + std::to_string(index)) << "record " << index;
+        ++index;
+    }
+    EXPECT_EQ(index, 20000);
+    EXPECT_EQ(set.records.size(), 20000u);
 }
 
 TEST(Records, aMovedSetKeepsItsIndex) {
@@ -144,6 +152,15 @@ TEST(Records, aMovedSetKeepsItsIndex) {
     EXPECT_EQ(findRecord(moved, "MOVED"), stored);
     appendExtra(moved, ExtraKind::Bike, extra("MOVED"));
     EXPECT_NE(stored->bikeExtra, nullptr);
+
+    // Moved over a set that has records of its own: those are let go and
+    // the moved-in ones kept.
+    HandlingSet other;
+    for (int i = 0; i < 3000; ++i) appendRecord(other, vehicle(("OLD" + std::to_string(i)).c_str()));
+    other = std::move(moved);
+    EXPECT_EQ(findRecord(other, "MOVED"), stored);
+    EXPECT_EQ(findRecord(other, "OLD0"), nullptr);
+    EXPECT_EQ(other.records.size(), 1u);
 }
 
 TEST(Records, identifierOfStopsAtTheFieldsEnd) {

@@ -1,0 +1,37 @@
+// large_block.h - memory for the large arrays of a loaded file (record
+// blocks, the identifier index), which live as long as the file is open.
+//
+// This header names no system type: the handling library uses it as
+// standard C++. On Linux a block of 2 MB or more is mapped on its own and
+// marked for huge pages where the system offers them, so filling it takes a
+// page fault per 2 MB instead of one per 4 KB (a 19 MB file's records are
+// otherwise some 4,500 faults, most of its load time on a virtual machine).
+// Smaller blocks, and every block on Windows, come from operator new.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+// Uninitialised memory for `bytes` bytes, aligned for any standard type;
+// throws std::bad_alloc. Give it back with freeLargeBlock and the same size.
+void* allocateLargeBlock(std::size_t bytes);
+void freeLargeBlock(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator over the two, for containers of large arrays.
+template <class T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(allocateLargeBlock(count * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t count) noexcept { freeLargeBlock(block, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept {
+        return true;
+    }
+};
