@@ -2,7 +2,7 @@
 # standard library and the folder's own headers: the handling library must
 # build on every system from standard C++ alone.
 #
-#   cmake -DFOLDER=<dir> [-DALSO_ALLOWED="a.h;b.h"] -P check_standard_includes.cmake
+#   cmake -DFOLDER=<dir> [-DALSO_ALLOWED=a.h,b.h] -P check_standard_includes.cmake
 #
 # <...> must name a standard header; "..." a header in FOLDER or one of
 # ALSO_ALLOWED (headers of ours that are themselves standard C++ only).
@@ -28,7 +28,7 @@ set(standard_headers
   cwctype)
 
 file(GLOB sources "${FOLDER}/*.h" "${FOLDER}/*.cpp")
-set(own_headers ${ALSO_ALLOWED})
+string(REPLACE "," ";" own_headers "${ALSO_ALLOWED}")
 foreach(source IN LISTS sources)
   get_filename_component(name "${source}" NAME)
   list(APPEND own_headers "${name}")
