@@ -55,7 +55,36 @@ int readText(LineCursor& cursor, char* destination, int limit, const char* allow
     return 0;
 }
 
+namespace {
+
+bool isFileDelimiter(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The usual number token, read in the same pass that finds its end: when
+// the next token is a short decimal (parseShortDecimal) and nothing else,
+// stores its value, moves the cursor past it and the delimiters after it,
+// and returns true. Otherwise leaves the cursor alone for the general path.
+bool readShortDecimalToken(LineCursor& cursor, double& value) {
+    const char* p = cursor.rest.data();
+    const char* end = p + cursor.rest.size();
+    while (p != end && isFileDelimiter(*p)) ++p;
+    p = parseShortDecimal(p, end, value);
+    if (p == nullptr || (p != end && !isFileDelimiter(*p))) return false;
+    while (p != end && isFileDelimiter(*p)) ++p;
+    cursor.rest = std::string_view(p, static_cast<std::size_t>(end - p));
+    return true;
+}
+
+}  // namespace
+
 int readFloat(LineCursor& cursor, float& destination) {
+    double quick = 0.0;
+    if (readShortDecimalToken(cursor, quick)) {
+        // At most 15 digits: far inside the float range, nothing to saturate.
+        destination = static_cast<float>(quick);
+        return 0;
+    }
     std::string_view token = nextToken(cursor);
     if (token.empty()) return 1;
     destination = parseFloatText(token);

@@ -111,14 +111,11 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common case of the file, a plain decimal such as 1200.0 or -0.15:
-// with at most 15 digits and no exponent, both the digits as an integer and
-// the power of ten are exact doubles, so one division gives the correctly
-// rounded value, the one from_chars gives (Clinger's fast path). Returns
-// false, computing nothing, for every other text.
-bool parseShortDecimal(std::string_view text, double& value) {
-    const char* p = text.data();
-    const char* end = p + text.size();
+}  // namespace
+
+const char* parseShortDecimal(const char* p, const char* end, double& value) {
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     // Past 15 digits `digits` may wrap; it is then never used.
     std::uint64_t digits = 0;
     const char* integerStart = p;
@@ -131,18 +128,19 @@ bool parseShortDecimal(std::string_view text, double& value) {
         fraction = static_cast<std::size_t>(p - fractionStart);
     }
     count += fraction;
-    if (count == 0 || count > 15) return false;
-    if (p != end && (*p == 'e' || *p == 'E')) return false;
-    value = static_cast<double>(digits) / kExactPowersOfTen[fraction];
-    return true;
+    if (count == 0 || count > 15) return nullptr;
+    if (p != end && (*p == 'e' || *p == 'E')) return nullptr;
+    // Both the digits as an integer and the power of ten are exact doubles,
+    // so one division gives the correctly rounded value (Clinger's fast path).
+    double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return p;
 }
 
-}  // namespace
-
 double parseDoubleText(std::string_view text) {
-    bool negative = skipSpaceAndSign(text);
     double quick = 0.0;
-    if (parseShortDecimal(text, quick)) return negative ? -quick : quick;
+    if (parseShortDecimal(text.data(), text.data() + text.size(), quick) != nullptr) return quick;
+    bool negative = skipSpaceAndSign(text);
     DecimalPrefix prefix = scanDecimal(text);
     if (prefix.length == 0) return 0.0;
 

@@ -23,6 +23,12 @@
 // finite double of its sign.
 double parseDoubleText(std::string_view text);
 
+// The file's usual number, read where it stands: an optional sign, then at
+// most 15 digits with an optional '.' among them and no exponent after them.
+// Stores the value parseDoubleText gives for that text and returns where
+// the number ends; returns nullptr, storing nothing, for any other text.
+const char* parseShortDecimal(const char* first, const char* last, double& value);
+
 // parseDoubleText converted to the nearest float; a value beyond the float
 // range saturates at the largest finite float of its sign, so the result is
 // never infinite or NaN.

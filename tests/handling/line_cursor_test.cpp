@@ -1,4 +1,5 @@
 #include "line_cursor.h"
+#include "numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,26 @@ TEST(LineCursor, readFloatAcceptsAnyPresentToken) {
         {"", 1, kUnchanged},
         {" \t ", 1, kUnchanged},
     }, read);
+}
+
+// readFloat reads the usual short decimal where it stands; whatever the
+// token, it must take the value atof gives that token and stop where the
+// token ends, as the general path does.
+TEST(LineCursor, readFloatTakesTheTokenAsTheGeneralPathDoes) {
+    const char* lines[] = {
+        "1200.0 x", "-0.15\t\t7", "+3.5  ", "-0 1", ".5 2", "5. 2", "-. 1", "- 1", "+ 1", "1.5e3 2",
+        "1.5E 2", "2.5x 3", "1.5\n", "1.5 \n", "123456789012345 1", "1234567890123456 1",
+        "0.000000000000001 1", "99999999999999.9\t", "1.2.3 4", "--1 2", "\r1.5 2", "   \t 42.25",
+    };
+    for (const char* line : lines) {
+        LineCursor fast(line);
+        LineCursor general(line);
+        float value = -99.0f;
+        ASSERT_EQ(readFloat(fast, value), 0) << line;
+        float expected = parseFloatText(nextToken(general));
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << line << ": " << value << " vs " << expected;
+        EXPECT_EQ(fast.rest.data(), general.rest.data()) << line;
+    }
 }
 
 TEST(LineCursor, readIntAcceptsAnyPresentToken) {
