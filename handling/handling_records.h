@@ -193,8 +193,10 @@ private:
     static constexpr std::size_t kLargestBlock = (std::size_t{4} << 20) / sizeof(Record);
 
     void addBlock() {
-        const std::size_t capacity =
+        const std::size_t wanted =
             blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
+        // All the room the block really has: a mapped block is whole pages.
+        const std::size_t capacity = largeBlockRoom(wanted * sizeof(Record)) / sizeof(Record);
         blocks_.reserve(blocks_.size() + 1);
         void* memory = allocateLargeBlock(capacity * sizeof(Record));
         blocks_.push_back({static_cast<Record*>(memory), capacity});

@@ -2,11 +2,12 @@
 // blocks, the identifier index), which live as long as the file is open.
 //
 // This header names no system type: the handling library uses it as
-// standard C++. On Linux a block of 2 MB or more is mapped on its own and
-// marked for huge pages where the system offers them, so filling it takes a
-// page fault per 2 MB instead of one per 4 KB (a 19 MB file's records are
-// otherwise some 4,500 faults, most of its load time on a virtual machine).
-// Smaller blocks, and every block on Windows, come from operator new.
+// standard C++. On Linux a block of 256 KB or more is mapped on its own,
+// rounded up to whole 2 MB huge pages and marked for them where the system
+// offers them, so filling it takes a page fault per 2 MB instead of one per
+// 4 KB (a 19 MB file's records are otherwise some 4,500 faults, most of its
+// load time on a virtual machine). Smaller blocks, and every block on
+// Windows, come from operator new.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@
 // throws std::bad_alloc. Give it back with freeLargeBlock and the same size.
 void* allocateLargeBlock(std::size_t bytes);
 void freeLargeBlock(void* block, std::size_t bytes) noexcept;
+
+// The bytes a block asked for with `bytes` really has room for (at least
+// `bytes`): a caller that can use the rounding asks for this much instead.
+std::size_t largeBlockRoom(std::size_t bytes);
 
 // A standard allocator over the two, for containers of large arrays.
 template <class T>

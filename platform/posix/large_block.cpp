@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Blocks from here up are mapped, each taking whole huge pages: a list that
+// has grown this far is likely to fill them.
+constexpr std::size_t kMappedBlock = kHugePage / 8;
 
 std::size_t roundedUp(std::size_t bytes) {
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
@@ -17,7 +20,7 @@ std::size_t roundedUp(std::size_t bytes) {
 }  // namespace
 
 void* allocateLargeBlock(std::size_t bytes) {
-    if (bytes < kHugePage) return ::operator new(bytes);
+    if (bytes < kMappedBlock) return ::operator new(bytes);
     const std::size_t size = roundedUp(bytes);
     if (size < bytes) throw std::bad_alloc();
     // Mapped one huge page larger, then trimmed to a huge-page boundary:
@@ -35,9 +38,15 @@ void* allocateLargeBlock(std::size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
+std::size_t largeBlockRoom(std::size_t bytes) {
+    if (bytes < kMappedBlock) return bytes;
+    const std::size_t size = roundedUp(bytes);
+    return size < bytes ? bytes : size;
+}
+
 void freeLargeBlock(void* block, std::size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (bytes < kHugePage) {
+    if (bytes < kMappedBlock) {
         ::operator delete(block);
         return;
     }

@@ -9,3 +9,7 @@ void* allocateLargeBlock(std::size_t bytes) {
 void freeLargeBlock(void* block, std::size_t) noexcept {
     ::operator delete(block);
 }
+
+std::size_t largeBlockRoom(std::size_t bytes) {
+    return bytes;
+}
