@@ -75,6 +75,10 @@ HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) 
     return set.firstByIdentifier_.find(identifier);
 }
 
+bool repeatsIdentifiers(const HandlingSet& set) {
+    return set.firstByIdentifier_.size() < set.records.size();
+}
+
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
     HandlingRecord& stored = set.records.pushBack(filled);
     stored.bikeExtra = stored.flyingExtra = stored.boatExtra = nullptr;

@@ -226,6 +226,8 @@ public:
     HandlingRecord* find(std::string_view identifier) const;
     // Stores `record` under its identifier unless one is stored already.
     void insertFirst(HandlingRecord* record);
+    // How many identifiers are stored.
+    std::size_t size() const { return used_; }
 
 private:
     struct Slot {
@@ -259,6 +261,7 @@ public:
 
 private:
     friend HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+    friend bool repeatsIdentifiers(const HandlingSet& set);
     friend HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
 
     // The first record of `records` for each identifier.
@@ -268,6 +271,10 @@ private:
 // The first record in file order whose identifier equals `identifier` byte
 // for byte (case-sensitive, nothing trimmed), or nullptr.
 HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+
+// Whether two or more standard records have the same identifier. When not,
+// every record is the first of its identifier, the one findRecord finds.
+bool repeatsIdentifiers(const HandlingSet& set);
 
 // Appends a copy of `filled` (identifier and values; links start empty) at
 // the end of `records` and returns the stored copy.

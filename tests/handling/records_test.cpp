@@ -64,9 +64,12 @@ TEST(Records, appendRecordCopiesInFileOrderWithEmptyLinks) {
 TEST(Records, duplicatesAreKeptAndTheFirstIsFoundAndLinked) {
     HandlingSet set;
     HandlingRecord* first = appendRecord(set, vehicle("TWIN", 1.0f));
+    appendRecord(set, vehicle("SINGLE", 1.0f));
+    EXPECT_FALSE(repeatsIdentifiers(set));
     HandlingRecord* second = appendRecord(set, vehicle("TWIN", 2.0f));
+    EXPECT_TRUE(repeatsIdentifiers(set));
     appendExtra(set, ExtraKind::Bike, extra("TWIN"));
-    EXPECT_EQ(set.records.size(), 2u);
+    EXPECT_EQ(set.records.size(), 3u);
     EXPECT_EQ(findRecord(set, "TWIN"), first);
     EXPECT_EQ(first->bikeExtra, set.bikeExtras.head());
     EXPECT_EQ(set.bikeExtras.head()->owner, first);

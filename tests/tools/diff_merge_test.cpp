@@ -233,6 +233,13 @@ const std::vector<DiffCase> kDiffCases = {
      {"; my mod v3", vehicle(A)}, {"; my mod v3", vehicle(A)}, 0,
      {"old line 1 was not compared: comment line dropped: Save writes only its own comments ('; my mod v3')",
       "new line 1 was not compared: comment line dropped: Save writes only its own comments ('; my mod v3')"}},
+    {"vehicles moved, removed, and a repeat where the first one was: each compared with OLD's first",
+     {vehicle("ROWAN"), vehicle(A), vehicle(B), vehicle(A, {{kMass, "900.0"}}), vehicle(C)},
+     {vehicle(B, {{kMass, "1600.0"}}), vehicle(A, {{kMass, "1700.0"}}), vehicle(C)},
+     1,
+     {"BRACKEN: fMass 1500.0 -> 1600.0", "ALDER: fMass 1500.0 -> 1700.0", "- ROWAN (removed)",
+      "ALDER: old line 4 was not compared: an earlier line has the same identifier, and the editor opens only "
+      "the first"}},
     {"from an empty file", {}, {vehicle(A), boat(A)}, 1, {"+ ALDER (added, line 1)", "+ ALDER boat line (added, line 2)"}},
 };
 

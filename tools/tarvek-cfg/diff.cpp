@@ -2,6 +2,7 @@
 // files, vehicle by vehicle and value by value, as the editor loads them.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -287,16 +288,51 @@ void reportLeftOut(Comparison& c) {
     if (!same) c.report.noteChange();
 }
 
+// OLD's vehicles walked beside NEW's. Two versions of a file mostly hold the
+// same vehicles in the same order, so the one a NEW vehicle is compared with
+// is usually among the next few of OLD: found there, it costs no lookup, and
+// it is marked so the pass over OLD skips it. Anything else is looked up.
+class OldAlongside {
+public:
+    explicit OldAlongside(const LoadedFile& old)
+        : old_(old), next_(old.set.records.begin()), matched_(old.set.records.size(), false) {}
+
+    // OLD's first record of `id`, or nullptr.
+    const HandlingRecord* match(std::string_view id) {
+        auto probe = next_;
+        std::size_t index = nextIndex_;
+        for (int step = 0; step < kLookAhead && probe != old_.set.records.end(); ++step, ++probe, ++index) {
+            if (identifierOf(*probe) != id || !isFirstOfIdentifier(old_, *probe)) continue;
+            matched_[index] = true;
+            next_ = std::next(probe);
+            nextIndex_ = index + 1;
+            return &*probe;
+        }
+        return findRecord(old_.set, id);
+    }
+    // Whether OLD's record at `index` (in list order) was compared already.
+    bool matched(std::size_t index) const { return matched_[index]; }
+
+private:
+    // Covers a few vehicles added or removed in one place.
+    static constexpr int kLookAhead = 8;
+    const LoadedFile& old_;
+    RecordList<HandlingRecord>::Iterator next_;
+    std::size_t nextIndex_ = 0;
+    std::vector<bool> matched_;
+};
+
 // NEW's vehicles in its order, its extra lines without a vehicle, then what
 // only OLD has.
 void compareFiles(Comparison& c) {
     std::vector<RepeatedLine> repeated[2];
+    OldAlongside old(c.old);
     std::size_t index = 0;
     for (const HandlingRecord& record : c.now.set.records) {
         long at = c.now.recordLines[index++];
         std::string_view id = identifierOf(record);
-        if (findRecord(c.now.set, id) != &record) repeated[1].push_back({&record, at});
-        else compareVehicle(c, id, findRecord(c.old.set, id), &record, at);
+        if (!isFirstOfIdentifier(c.now, record)) repeated[1].push_back({&record, at});
+        else compareVehicle(c, id, old.match(id), &record, at);
     }
     for (ExtraKind kind : kExtraKinds) {
         for (const ExtraRecord& extra : c.now.set.extras(kind))
@@ -304,9 +340,13 @@ void compareFiles(Comparison& c) {
     }
     index = 0;
     for (const HandlingRecord& record : c.old.set.records) {
+        if (old.matched(index)) {
+            ++index;
+            continue;
+        }
         long at = c.old.recordLines[index++];
         std::string_view id = identifierOf(record);
-        if (findRecord(c.old.set, id) != &record) repeated[0].push_back({&record, at});
+        if (!isFirstOfIdentifier(c.old, record)) repeated[0].push_back({&record, at});
         else compareOnce(c, id);
     }
     for (ExtraKind kind : kExtraKinds) {

@@ -75,7 +75,7 @@ const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kin
 }
 
 bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {
-    return findRecord(file.set, identifierOf(record)) == &record;
+    return !repeatsIdentifiers(file.set) || findRecord(file.set, identifierOf(record)) == &record;
 }
 
 std::string shownIdentifier(std::string_view identifier) {
