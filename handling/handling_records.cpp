@@ -1,6 +1,7 @@
 #include "handling_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -35,6 +36,15 @@ std::uint64_t hashOf(std::string_view identifier) {
 
 }  // namespace
 
+IdentifierIndex& IdentifierIndex::operator=(IdentifierIndex&& other) noexcept {
+    slots_ = std::move(other.slots_);
+    used_ = std::exchange(other.used_, 0);
+    indexed_ = std::exchange(other.indexed_, 0);
+    lastIndexed_ = std::exchange(other.lastIndexed_, nullptr);
+    other.slots_.clear();
+    return *this;
+}
+
 // The slot holding `identifier`, or the empty slot where it would go.
 std::size_t IdentifierIndex::slotOf(std::uint64_t hash, std::string_view identifier) const {
     const std::size_t mask = slots_.size() - 1;
@@ -50,8 +60,20 @@ HandlingRecord* IdentifierIndex::find(std::string_view identifier) const {
     return slots_[slotOf(hashOf(identifier), identifier)].record;
 }
 
+void IdentifierIndex::update(const RecordList<HandlingRecord>& records) {
+    if (indexed_ == records.size()) return;
+    // Room for every new record, as though none repeated an identifier.
+    const std::size_t most = used_ + (records.size() - indexed_);
+    if (2 * most > slots_.size()) rehash(std::bit_ceil(std::max<std::size_t>(64, 2 * most)));
+    HandlingRecord* record = lastIndexed_ != nullptr ? lastIndexed_->next : records.head();
+    for (; record != nullptr; record = record->next) {
+        insertFirst(record);
+        lastIndexed_ = record;
+    }
+    indexed_ = records.size();
+}
+
 void IdentifierIndex::insertFirst(HandlingRecord* record) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
     const std::string_view identifier = identifierOf(*record);
     const std::uint64_t hash = hashOf(identifier);
     Slot& slot = slots_[slotOf(hash, identifier)];
@@ -60,8 +82,8 @@ void IdentifierIndex::insertFirst(HandlingRecord* record) {
     ++used_;
 }
 
-void IdentifierIndex::grow() {
-    auto old = std::exchange(slots_, decltype(slots_)(std::max<std::size_t>(64, 2 * slots_.size())));
+void IdentifierIndex::rehash(std::size_t slotCount) {
+    auto old = std::exchange(slots_, decltype(slots_)(slotCount));
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
         if (entry.record == nullptr) continue;
@@ -72,17 +94,18 @@ void IdentifierIndex::grow() {
 }
 
 HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) {
+    set.firstByIdentifier_.update(set.records);
     return set.firstByIdentifier_.find(identifier);
 }
 
 bool repeatsIdentifiers(const HandlingSet& set) {
+    set.firstByIdentifier_.update(set.records);
     return set.firstByIdentifier_.size() < set.records.size();
 }
 
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
     HandlingRecord& stored = set.records.pushBack(filled);
     stored.bikeExtra = stored.flyingExtra = stored.boatExtra = nullptr;
-    set.firstByIdentifier_.insertFirst(&stored);
     return &stored;
 }
 

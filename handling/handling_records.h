@@ -217,15 +217,26 @@ private:
 // [SECTION] HandlingSet and its operations
 // ---------------------------------------------------------------------------
 
-// The first record for each identifier: an open-addressing table of record
-// pointers with their identifiers' hashes, half full at most. Flat, so a
-// load of many vehicles costs no allocation per record and few cache misses.
+// The first record for each identifier of a list of standard records: an
+// open-addressing table of record pointers with their identifiers' hashes,
+// half full at most. Flat, so a load of many vehicles costs no allocation
+// per record.
+//
+// Records are indexed when asked for (update), all that came since the last
+// time at once: a load of many vehicles then sizes the table once and fills
+// it in one tight loop, whose cache misses overlap, instead of growing it
+// step by step with a miss per line read.
 class IdentifierIndex {
 public:
+    IdentifierIndex() = default;
+    IdentifierIndex(IdentifierIndex&& other) noexcept { *this = std::move(other); }
+    IdentifierIndex& operator=(IdentifierIndex&& other) noexcept;
+
+    // Indexes the records of `records` after the last one indexed (all of
+    // them the first time). `records` is the same list every time.
+    void update(const RecordList<HandlingRecord>& records);
     // The record stored for `identifier`, or nullptr.
     HandlingRecord* find(std::string_view identifier) const;
-    // Stores `record` under its identifier unless one is stored already.
-    void insertFirst(HandlingRecord* record);
     // How many identifiers are stored.
     std::size_t size() const { return used_; }
 
@@ -234,15 +245,21 @@ private:
         std::uint64_t hash = 0;
         HandlingRecord* record = nullptr;
     };
-    void grow();
+    void insertFirst(HandlingRecord* record);
+    void rehash(std::size_t slotCount);
     std::size_t slotOf(std::uint64_t hash, std::string_view identifier) const;
 
     std::vector<Slot, LargeBlockAllocator<Slot>> slots_;
     std::size_t used_ = 0;
+    std::size_t indexed_ = 0;                 // records of the list indexed so far
+    HandlingRecord* lastIndexed_ = nullptr;  // the last of them
 };
 
 // Every record of one handling file. Not copyable: records point at each
-// other and the identifier index points into the records.
+// other and the identifier index points into the records. A lookup brings
+// the index up to date with the records appended before it, so even a
+// lookup through a const set changes the set's memory: use a set from one
+// thread at a time.
 class HandlingSet {
 public:
     HandlingSet() = default;
@@ -264,8 +281,9 @@ private:
     friend bool repeatsIdentifiers(const HandlingSet& set);
     friend HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
 
-    // The first record of `records` for each identifier.
-    IdentifierIndex firstByIdentifier_;
+    // The first record of `records` for each identifier, as of the last
+    // lookup (see the class comment).
+    mutable IdentifierIndex firstByIdentifier_;
 };
 
 // The first record in file order whose identifier equals `identifier` byte

@@ -148,6 +148,24 @@ TEST(Records, recordsKeepTheirAddressesAsTheSetGrows) {
     EXPECT_EQ(set.records.size(), 20000u);
 }
 
+// The index catches up with the records at each lookup: records appended
+// between lookups, the first of a repeated identifier among them, are found.
+TEST(Records, lookupsBetweenAppendsFindEveryFirstRecord) {
+    HandlingSet set;
+    std::vector<HandlingRecord*> firsts;
+    for (int i = 0; i < 300; ++i) {
+        firsts.push_back(appendRecord(set, vehicle(("R" + std::to_string(i)).c_str())));
+        if (i % 7 == 0) appendRecord(set, vehicle(("R" + std::to_string(i / 2)).c_str()));  // a repeat
+        if (i % 50 == 0) {
+            const HandlingSet& seen = set;
+            for (int k = 0; k <= i; ++k) ASSERT_EQ(findRecord(seen, "R" + std::to_string(k)), firsts[k]) << i << " " << k;
+        }
+    }
+    EXPECT_TRUE(repeatsIdentifiers(set));
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(findRecord(set, "R" + std::to_string(k)), firsts[k]) << k;
+    EXPECT_EQ(findRecord(set, "R300"), nullptr);
+}
+
 TEST(Records, aMovedSetKeepsItsIndex) {
     HandlingSet set;
     HandlingRecord* stored = appendRecord(set, vehicle("MOVED"));
@@ -164,6 +182,12 @@ TEST(Records, aMovedSetKeepsItsIndex) {
     EXPECT_EQ(findRecord(other, "MOVED"), stored);
     EXPECT_EQ(findRecord(other, "OLD0"), nullptr);
     EXPECT_EQ(other.records.size(), 1u);
+
+    // A set moved from starts again empty.
+    HandlingRecord* again = appendRecord(set, vehicle("AGAIN"));
+    EXPECT_EQ(findRecord(set, "AGAIN"), again);
+    EXPECT_EQ(findRecord(set, "MOVED"), nullptr);
+    EXPECT_EQ(set.records.size(), 1u);
 }
 
 TEST(Records, identifierOfStopsAtTheFieldsEnd) {
