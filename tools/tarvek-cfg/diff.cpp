@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -222,8 +223,8 @@ void compareStandard(Comparison& c, std::string_view id, const HandlingRecord* b
 }
 
 void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
-    const std::vector<ExtraLine>& before = extraLinesOf(c.old, kind, id);
-    const std::vector<ExtraLine>& after = extraLinesOf(c.now, kind, id);
+    std::span<const ExtraLine> before = extraLinesOf(c.old, kind, id);
+    std::span<const ExtraLine> after = extraLinesOf(c.now, kind, id);
     std::size_t count = std::max(before.size(), after.size());
     for (std::size_t n = 0; n < count; ++n) {
         LineLabel label{id, extraLineKind(kind).name, count > 1 ? n + 1 : 0};

@@ -3,13 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "file_io.h"
 #include "format.h"
 
 namespace {
 
-void observe(LoadedFile& file, const LineOutcome& outcome, std::array<std::vector<long>, 3>& extraLines) {
+void observe(LoadedFile& file, const LineOutcome& outcome, std::array<LineNumbers, 3>& extraLines) {
     if (!outcome.accepted) return;
     if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
     else extraLines[static_cast<std::size_t>(*extraKindOf(outcome.kind))].push_back(outcome.line.lineNumber);
@@ -21,12 +22,25 @@ std::size_t refusedLines(const LoadAccount& account) {
     return count;
 }
 
-void indexExtras(LoadedFile& file, const std::array<std::vector<long>, 3>& extraLines) {
+// Groups each kind's lines by identifier: counts each group, places the
+// groups one after another, then puts each line in its group in file order.
+void indexExtras(LoadedFile& file, const std::array<LineNumbers, 3>& extraLines) {
     for (ExtraKind kind : kExtraKinds) {
-        std::size_t k = static_cast<std::size_t>(kind);
+        const std::size_t k = static_cast<std::size_t>(kind);
+        const RecordList<ExtraRecord>& list = file.set.extras(kind);
+        ExtraLinesById& byId = file.extrasById[k];
+        byId.groups.reserve(list.size());
+        for (const ExtraRecord& extra : list) ++byId.groups[identifierOf(extra)].count;
+        std::uint32_t next = 0;
+        for (auto& [id, group] : byId.groups) {
+            group.first = next;
+            next += std::exchange(group.count, 0);
+        }
+        byId.lines.resize(list.size());
         std::size_t index = 0;
-        for (const ExtraRecord& extra : file.set.extras(kind)) {
-            file.extrasById[k][identifierOf(extra)].push_back({&extra, extraLines[k][index++]});
+        for (const ExtraRecord& extra : list) {
+            ExtraLinesById::Group& group = byId.groups.find(identifierOf(extra))->second;
+            byId.lines[group.first + group.count++] = {&extra, extraLines[k][index++]};
             if (extra.owner == nullptr) file.unownedIds.insert(identifierOf(extra));
         }
     }
@@ -51,12 +65,12 @@ bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& ac
 
 bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error) {
     file.path = path;
-    std::array<std::vector<long>, 3> extraLines;
+    std::array<LineNumbers, 3> extraLines;
     auto observer = [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); };
     if (!readHandlingPath(path, file.set, file.leftOut, observer, error)) return false;
     indexExtras(file, extraLines);
-    bool readNothing = file.set.records.empty() && file.extrasById[0].empty() && file.extrasById[1].empty() &&
-                       file.extrasById[2].empty();
+    bool readNothing = file.set.records.empty() && file.extrasById[0].lines.empty() &&
+                       file.extrasById[1].lines.empty() && file.extrasById[2].lines.empty();
     std::size_t refused = refusedLines(file.leftOut);
     if (readNothing && refused > 0) {
         error = "'" + path + "' is not a handling file: none of its " + std::to_string(refused) +
@@ -67,11 +81,11 @@ bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& er
     return true;
 }
 
-const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier) {
-    static const std::vector<ExtraLine> kNone;
-    const auto& byId = file.extrasById[static_cast<std::size_t>(kind)];
-    auto found = byId.find(identifier);
-    return found == byId.end() ? kNone : found->second;
+std::span<const ExtraLine> extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier) {
+    const ExtraLinesById& byId = file.extrasById[static_cast<std::size_t>(kind)];
+    auto found = byId.groups.find(identifier);
+    if (found == byId.groups.end()) return {};
+    return std::span<const ExtraLine>(byId.lines).subspan(found->second.first, found->second.count);
 }
 
 bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {

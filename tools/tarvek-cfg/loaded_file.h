@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "handling_records.h"
+#include "large_block.h"
 #include "load_account.h"
 #include "reader.h"
 
@@ -20,13 +23,26 @@ struct ExtraLine {
     long line = 0;
 };
 
+// One kind's lines grouped by identifier, each group in file order: the
+// n-th boat line of a vehicle in one file is compared with the n-th in
+// another.
+struct ExtraLinesById {
+    struct Group {
+        std::uint32_t first = 0;  // in `lines`
+        std::uint32_t count = 0;
+    };
+    std::vector<ExtraLine> lines;
+    std::unordered_map<std::string_view, Group> groups;
+};
+
+// Line numbers, one per record; as many as a large file has records.
+using LineNumbers = std::vector<long, LargeBlockAllocator<long>>;
+
 struct LoadedFile {
     std::string path;
     HandlingSet set;
-    std::vector<long> recordLines;  // of each record of set.records, in list order
-    // Each kind's lines by identifier, in file order: the n-th boat line of
-    // a vehicle in one file is compared with the n-th in another.
-    std::array<std::unordered_map<std::string_view, std::vector<ExtraLine>>, 3> extrasById;
+    LineNumbers recordLines;  // of each record of set.records, in list order
+    std::array<ExtraLinesById, 3> extrasById;
     // Identifiers of extra lines that no vehicle owns (no standard line came
     // before them); every other extra line is owned by its vehicle.
     std::unordered_set<std::string_view> unownedIds;
@@ -44,8 +60,8 @@ bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& ac
 // none the editor can read).
 bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error);
 
-// The kind's lines for `identifier`, or an empty list.
-const std::vector<ExtraLine>& extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier);
+// The kind's lines for `identifier`, in file order; none when it has none.
+std::span<const ExtraLine> extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier);
 
 // True when `record` is the first of its identifier, the one the editor opens.
 bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record);

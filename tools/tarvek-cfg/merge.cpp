@@ -1,6 +1,7 @@
 // merge.cpp - `tarvek-cfg merge BASE OURS THEIRS -o OUT`: a three-way merge
 // of handling files, vehicle by vehicle and value by value.
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -203,7 +204,7 @@ void mergeStandardLines(Merge& m) {
 // ---------------------------------------------------------------------------
 
 const ExtraRecord* nthExtra(const LoadedFile& file, ExtraKind kind, std::string_view id, std::size_t n) {
-    const std::vector<ExtraLine>& lines = extraLinesOf(file, kind, id);
+    std::span<const ExtraLine> lines = extraLinesOf(file, kind, id);
     return n < lines.size() ? lines[n].record : nullptr;
 }
 
