@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "file_io.h"
 #include "generated_file.h"
@@ -38,6 +39,25 @@ void BM_SaveToBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 BENCHMARK(BM_SaveToBytes)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
+
+// The same bytes given a block at a time to a sink that takes them, as
+// `tarvek-cfg normalize IN -` gives them to standard output.
+void BM_SaveToSink(benchmark::State& state) {
+    HandlingSet set;
+    fillGeneratedSet(set, static_cast<int>(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        size = 0;
+        bool written = writeHandlingBytes(set, [&size](std::string_view block) {
+            benchmark::DoNotOptimize(block.data());
+            size += block.size();
+            return true;
+        });
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_SaveToSink)->TARVEK_BENCH_SIZES->Unit(benchmark::kMillisecond);
 
 // The whole safe save: new file beside the old one, flushed, renamed over it.
 // In real time: waiting for the disk is part of a save.

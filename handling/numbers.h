@@ -125,6 +125,15 @@ inline void writeDigits(char* out, std::uint32_t value) {
 // The decimal digits of `value`, no leading zeros; returns their end.
 template <class Unsigned>
 inline char* writeUnsigned(char* out, Unsigned value) {
+    // Most integer parts in a file have one or two digits.
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        writeTwoDigits(out, static_cast<std::uint32_t>(value));
+        return out + 2;
+    }
     std::size_t length = 1;
     while (length < kPowersOfTen.size() && value >= kPowersOfTen[length]) ++length;
     char* end = out + length;
@@ -164,10 +173,17 @@ inline std::size_t formatFixed(char* out, double value) {
     std::uint64_t scaled = 0;
     if (biased != 0) {
         std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-        const int zeros = std::countr_zero(mantissa);
-        mantissa >>= zeros;
-        constexpr std::uint64_t kLargestMantissa = std::numeric_limits<std::uint64_t>::max() / kPowersOfFive[Decimals];
-        if (mantissa > kLargestMantissa) return formatFixedGeneral(out, value, Decimals);
+        // Up to 4 decimals, any mantissa times 5^Decimals fits 64 bits. With
+        // more, the mantissa's trailing zero bits are dropped first (a
+        // float's 29 of them make room for every decimals).
+        int zeros = 0;
+        if constexpr (Decimals > 4) {
+            zeros = std::countr_zero(mantissa);
+            mantissa >>= zeros;
+            constexpr std::uint64_t kLargestMantissa =
+                std::numeric_limits<std::uint64_t>::max() / kPowersOfFive[Decimals];
+            if (mantissa > kLargestMantissa) return formatFixedGeneral(out, value, Decimals);
+        }
         const std::uint64_t product = mantissa * kPowersOfFive[Decimals];
         const int shift = 1075 - biased - zeros - Decimals;
         if (shift >= 64) {

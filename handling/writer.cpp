@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <utility>
@@ -128,15 +129,22 @@ constexpr std::size_t kIdentifierTextMax = kIdentifierSize;
 // their separators, the line end.
 constexpr std::size_t kLineCapacity = 4 + kIdentifierTextMax + kStandardFieldCount * (kFixedTextCapacity + 2);
 
-// One data line, built in a fixed buffer and appended to the text in one
-// step: formatting each value straight into place keeps saving fast.
+// Writes the pieces of one data line at a position in a buffer with room
+// for the longest line. A small value: the building functions work on a
+// copy of their own, whose position the compiler keeps in a register; a
+// builder reached through a reference would have its position read back
+// from memory after every character stored, as a char store may alias it.
 class LineBuilder {
 public:
+    // `compact`: a float whose fixed text is longer than its shortest
+    // exponent form is written in that form.
+    LineBuilder(char* start, bool compact) : start_(start), at_(start), compact_(compact) {}
+
     void text(std::string_view piece) {
-        std::memcpy(buffer_.data() + length_, piece.data(), piece.size());
-        length_ += piece.size();
+        std::memcpy(at_, piece.data(), piece.size());
+        at_ += piece.size();
     }
-    void character(char c) { buffer_[length_++] = c; }
+    void character(char c) { *at_++ = c; }
     // The identifier left-aligned in 14 characters, as "%-14s" writes it.
     void identifier(std::string_view id) {
         text(id);
@@ -145,14 +153,16 @@ public:
     // A float with decimals known while compiling (the standard columns').
     template <int Decimals>
     void fixed(double value) {
-        char* at = buffer_.data() + length_;
-        length_ += compacted(at, formatFixed<Decimals>(at, value), value);
+        std::size_t length = formatFixed<Decimals>(at_, value);
+        if (compact_) length = shortestIfShorter(at_, length, value);
+        at_ += length;
     }
     void fixed(double value, int decimals) {
-        char* at = buffer_.data() + length_;
-        length_ += compacted(at, formatFixed(at, value, decimals), value);
+        std::size_t length = formatFixed(at_, value, decimals);
+        if (compact_) length = shortestIfShorter(at_, length, value);
+        at_ += length;
     }
-    void integer(std::int32_t value) { length_ += formatInt(buffer_.data() + length_, value); }
+    void integer(std::int32_t value) { at_ += formatInt(at_, value); }
     // "%x" in upper case: no prefix, no leading zeros, "0" for none.
     void hexFlags(std::uint32_t flags) {
         char digits[8];
@@ -163,22 +173,14 @@ public:
         } while (flags != 0);
         while (count > 0) character(digits[--count]);
     }
-    std::string_view text() const { return {buffer_.data(), length_}; }
-    std::size_t size() const { return length_; }
-
-    // Starts the line again; in compact form a float whose fixed text is
-    // longer than its shortest exponent form is written in that form.
-    void restart(bool compact) {
-        length_ = 0;
-        compact_ = compact;
-    }
+    std::string_view text() const { return {start_, size()}; }
+    std::size_t size() const { return static_cast<std::size_t>(at_ - start_); }
 
 private:
-    // The length of the float text at `at` once the compact form has had
-    // its say: the shortest text that reads back as the same float when
-    // that is shorter.
-    std::size_t compacted(char* at, std::size_t length, double value) const {
-        if (!compact_ || !std::isfinite(value)) return length;
+    // The length of the float text `length` long at `at`, replaced by the
+    // shortest text that reads back as the same float when that is shorter.
+    static std::size_t shortestIfShorter(char* at, std::size_t length, double value) {
+        if (!std::isfinite(value)) return length;
         char shortest[32];
         auto end = std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(value),
                                  std::chars_format::scientific).ptr;
@@ -188,54 +190,89 @@ private:
         return shortLength;
     }
 
-    std::array<char, kLineCapacity> buffer_;
-    std::size_t length_ = 0;
-    bool compact_ = false;
+    char* start_;
+    char* at_;
+    bool compact_;
 };
 
-// The text being written and its line end: "\n" for the text, "\r\n" for
-// the bytes of the file on disk, written in the same pass.
+// Room for one data line.
+using LineBuffer = std::array<char, kLineCapacity>;
+
+// The text being written, with its line end: "\n" for the text, "\r\n" for
+// the bytes of the file on disk, written in the same pass. Lines are built
+// in place at the end of a block. For a sink, the block goes to it once it
+// holds 64 KB, so each byte is copied once; a text takes each line as it is
+// made (an append from the first-level cache costs less than copying
+// whole blocks to it later).
 class TextOut {
 public:
-    TextOut(std::string& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {}
+    // Appends to `text`; its bytes are all there once flush() has run.
+    TextOut(std::string& text, std::string_view lineEnd) : text_(&text), lineEnd_(lineEnd), blockSize_(0) {}
+    // Gives `sink` the bytes a block at a time.
+    TextOut(const ByteSink& sink, std::string_view lineEnd)
+        : sink_(&sink), lineEnd_(lineEnd), blockSize_(kSinkBlockSize) {}
+
     // Fixed text whose lines end in '\n'.
     void fixedText(std::string_view text) {
         if (lineEnd_ == "\n") {
-            out_ += text;
+            append(text);
             return;
         }
         for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-            out_.append(text.data(), end);
-            out_ += lineEnd_;
+            append(text.substr(0, end));
+            append(lineEnd_);
             text.remove_prefix(end + 1);
         }
-        out_ += text;
-    }
-    // A data line and its line end.
-    void line(const LineBuilder& line) {
-        out_ += line.text();
-        out_ += lineEnd_;
-        if (sink_ != nullptr && out_.size() >= kBlockSize) flush();
+        append(text);
     }
 
-    // From here on the text goes to `sink` a block at a time, `out` holding
-    // only the block being filled.
-    void sendTo(const ByteSink& sink) {
-        sink_ = &sink;
-        out_.reserve(kBlockSize + kLineCapacity + 2);
+    // A builder for the next data line, at the end of the block.
+    LineBuilder startLine(bool compact) { return LineBuilder(block_.get() + used_, compact); }
+    // Takes the line `line` built, and its line end.
+    void endLine(LineBuilder& line) {
+        line.text(lineEnd_);
+        used_ += line.size();
+        if (used_ >= blockSize_) flush();
     }
-    // Gives the sink what the block holds; false once the sink has refused.
+
+    // Gives the text or the sink what the block holds; false once the sink
+    // has refused (nothing more is given to it).
     bool flush() {
-        if (sink_ != nullptr && !failed_ && !out_.empty()) failed_ = !(*sink_)(out_);
-        out_.clear();
+        if (used_ > 0 && !failed_) {
+            std::string_view block(block_.get(), used_);
+            if (sink_ != nullptr) {
+                failed_ = !(*sink_)(block);
+            } else {
+                *text_ += block;
+            }
+        }
+        used_ = 0;
         return !failed_;
     }
 
 private:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-    std::string& out_;
-    std::string_view lineEnd_;
+    void append(std::string_view piece) {
+        while (used_ + piece.size() > kBlockCapacity) {
+            const std::size_t room = kBlockCapacity - used_;
+            std::memcpy(block_.get() + used_, piece.data(), room);
+            used_ += room;
+            piece.remove_prefix(room);
+            flush();
+        }
+        std::memcpy(block_.get() + used_, piece.data(), piece.size());
+        used_ += piece.size();
+        if (used_ >= blockSize_) flush();
+    }
+
+    // A line starts below the block size, so the longest line still fits.
+    static constexpr std::size_t kSinkBlockSize = std::size_t{1} << 16;
+    static constexpr std::size_t kBlockCapacity = kSinkBlockSize + kLineCapacity;
+    std::string* text_ = nullptr;
     const ByteSink* sink_ = nullptr;
+    std::string_view lineEnd_;
+    std::size_t blockSize_;
+    std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlockCapacity);
+    std::size_t used_ = 0;
     bool failed_ = false;
 };
 
@@ -281,26 +318,32 @@ TARVEK_COLUMN_STEP void buildColumnAt(LineBuilder& line, const HandlingRecord& r
     }
 }
 
-// Every column in order (see TARVEK_COLUMN_STEP).
+// Every column in order (see TARVEK_COLUMN_STEP), on a copy of the builder
+// (see LineBuilder).
 template <std::size_t... Index>
 void buildColumns(LineBuilder& line, const HandlingRecord& r, std::index_sequence<Index...>) {
-    (buildColumnAt<Index>(line, r), ...);
+    LineBuilder local = line;
+    (buildColumnAt<Index>(local, r), ...);
+    line = local;
 }
 
 void buildStandardLine(LineBuilder& line, const HandlingRecord& r) {
     buildColumns(line, r, std::make_index_sequence<kStandardColumns.size()>());
 }
 
-// The marker, a space, the identifier as "%-14s", then the kind's values.
+// The marker, a space, the identifier as "%-14s", then the kind's values;
+// on a copy of the builder (see LineBuilder).
 void buildExtraLine(LineBuilder& line, const ExtraRecord& extra, const ExtraLineKind& kind) {
-    line.character(kind.marker);
-    line.character(' ');
-    line.identifier(identifierOf(extra));
+    LineBuilder local = line;
+    local.character(kind.marker);
+    local.character(' ');
+    local.identifier(identifierOf(extra));
     for (int i = 0; i < kind.valueCount; ++i) {
         const ExtraColumn& column = kind.values[static_cast<std::size_t>(i)];
-        for (char c : column.before) line.character(c);
-        line.fixed(extra.values[i], column.decimals);
+        local.text(column.before);
+        local.fixed(extra.values[i], column.decimals);
     }
+    line = local;
 }
 
 // Builds a data line with `build`, written as the column formats give it
@@ -310,13 +353,13 @@ void buildExtraLine(LineBuilder& line, const ExtraRecord& extra, const ExtraLine
 // written again with its longest floats in exponent form.
 template <class Build>
 void writeDataLine(TextOut& out, Build build) {
-    LineBuilder line;
+    LineBuilder line = out.startLine(false);
     build(line);
     if (line.size() + 1 > kLinePieceMax) {
-        line.restart(true);
+        line = out.startLine(true);
         build(line);
     }
-    out.line(line);
+    out.endLine(line);
 }
 
 void writeStandardSection(TextOut& out, const RecordList<HandlingRecord>& records) {
@@ -359,6 +402,7 @@ std::string fileText(const HandlingSet& set, std::string_view lineEnd) {
     text.reserve(estimatedSize(set) * (lineEnd.size() == 1 ? 100 : 106) / 100);
     TextOut out(text, lineEnd);
     writeFile(out, set);
+    out.flush();
     return text;
 }
 
@@ -367,6 +411,7 @@ void writeExtraSectionTo(std::ostream& out, const RecordList<ExtraRecord>& extra
     std::string text;
     TextOut textOut(text, "\n");
     writeExtraSection(textOut, extras, kind);
+    textOut.flush();
     writeText(out, text);
 }
 
@@ -376,6 +421,7 @@ void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& r
     std::string text;
     TextOut textOut(text, "\n");
     writeStandardSection(textOut, records);
+    textOut.flush();
     writeText(out, text);
 }
 
@@ -400,9 +446,7 @@ std::string handlingFileText(const HandlingSet& set) {
 }
 
 bool writeHandlingBytes(const HandlingSet& set, const ByteSink& sink) {
-    std::string block;
-    TextOut out(block, "\r\n");
-    out.sendTo(sink);
+    TextOut out(sink, "\r\n");
     writeFile(out, set);
     return out.flush();
 }
@@ -413,7 +457,8 @@ std::string handlingFileBytes(const HandlingSet& set) {
 
 std::string columnText(const StandardColumn& column, const HandlingRecord& record) {
     if (column.kind == ColumnKind::Text) return std::string(identifierOf(record));
-    LineBuilder line;
+    LineBuffer buffer;
+    LineBuilder line(buffer.data(), false);
     buildColumn(line, column, record);
     return std::string(line.text().substr(column.before.size()));
 }
