@@ -184,11 +184,107 @@ std::int32_t parseIntText(std::string_view text) {
 // Writing numbers
 // ---------------------------------------------------------------------------
 //
-// The usual values never get here: formatFixed<Decimals> in numbers.h writes
-// them inline. What it leaves is a value that is not finite, or one whose
-// count of 10^-decimals units does not fit 64 bits.
+// formatFixed<Decimals> writes the usual values: finite, their count of
+// 10^-Decimals units fitting 32 bits. With the decimals a constant, its
+// divisions by powers of ten compile to multiplications. What it leaves, a
+// value that is not finite or too large, takes formatFixedGeneral.
 
 namespace {
+
+// 10^0 to 10^9, all that 32 bits hold.
+constexpr std::array<std::uint32_t, 10> kPowersOfTen = [] {
+    std::array<std::uint32_t, 10> powers{};
+    std::uint32_t power = 1;
+    for (std::uint32_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr std::array<std::uint64_t, kMaxFixedDecimals + 1> kPowersOfFive = [] {
+    std::array<std::uint64_t, kMaxFixedDecimals + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+// "00" to "99", two characters each: digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// `value` (below 100) as two digits.
+void writeTwoDigits(char* out, std::uint32_t value) {
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+}
+
+// Exactly `Count` digits of `value` (below 10^Count), leading zeros kept.
+template <int Count>
+void writeDigits(char* out, std::uint32_t value) {
+    if constexpr (Count >= 2) {
+        writeDigits<Count - 2>(out, value / 100);
+        writeTwoDigits(out + Count - 2, value % 100);
+    } else if constexpr (Count == 1) {
+        *out = static_cast<char>('0' + value);
+    }
+}
+
+// writeUnsigned of a value of three digits or more.
+char* writeLongUnsigned(char* out, std::uint32_t value) {
+    std::size_t length = 3;
+    while (length < kPowersOfTen.size() && value >= kPowersOfTen[length]) ++length;
+    char* end = out + length;
+    char* at = end;
+    while (value >= 100) {
+        at -= 2;
+        writeTwoDigits(at, value % 100);
+        value /= 100;
+    }
+    if (value >= 10) {
+        writeTwoDigits(at - 2, value);
+    } else {
+        at[-1] = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// The decimal digits of `value`, no leading zeros; returns their end.
+char* writeUnsigned(char* out, std::uint32_t value) {
+    // Most integer parts in a file have one or two digits: these cases are
+    // small enough to be inlined where they are needed.
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value < 100) {
+        writeTwoDigits(out, value);
+        return out + 2;
+    }
+    return writeLongUnsigned(out, value);
+}
+
+// A count of 10^-Decimals units as text: the integer part, '.', the
+// decimals. Returns the end.
+template <int Decimals>
+char* writeScaled(char* out, std::uint32_t scaled) {
+    constexpr std::uint32_t kUnit = kPowersOfTen[Decimals];
+    char* at = writeUnsigned(out, scaled / kUnit);
+    if constexpr (Decimals > 0) {
+        *at++ = '.';
+        writeDigits<Decimals>(at, scaled % kUnit);
+        at += Decimals;
+    }
+    return at;
+}
 
 // The exponent of a finite, non-zero magnitude written as an odd mantissa
 // times a power of two.
@@ -240,13 +336,10 @@ std::size_t writeMagnitude(char* out, double magnitude, int decimals) {
         std::to_chars(out, limit, magnitude, std::chars_format::fixed, decimals).ptr - out);
 }
 
-}  // namespace
-
-std::size_t numbers_detail::formatFixedGeneral(char* out, double value, int decimals) {
-    assert(decimals >= 0 && decimals <= kMaxFixedDecimals && "decimals out of range");
+// Any value: one that is not finite writes zero's text.
+std::size_t formatFixedGeneral(char* out, double value, int decimals) {
     if (!std::isfinite(value) || value == 0.0) {
-        // Zero's text, its sign kept; a value that is not finite has none.
-        const double zero = std::isfinite(value) ? value : 0.0;
+        const double zero = std::isfinite(value) ? value : 0.0;  // a zero keeps its sign
         return formatFixed(out, zero, decimals);
     }
     std::size_t length = 0;
@@ -256,8 +349,72 @@ std::size_t numbers_detail::formatFixedGeneral(char* out, double value, int deci
     return length;
 }
 
+}  // namespace
+
+template <int Decimals>
+std::size_t formatFixed(char* out, double value) {
+    static_assert(Decimals >= 0 && Decimals <= kMaxFixedDecimals, "decimals out of range");
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0x7FF) return formatFixedGeneral(out, value, Decimals);  // not finite
+
+    // The magnitude rounded to Decimals decimals, half away from zero, as a
+    // count of 10^-Decimals units. Exact: magnitude * 10^Decimals is
+    // mantissa * 5^Decimals / 2^shift. Zero and subnormals round to 0. A
+    // count beyond 32 bits (42949672.96 and more with 2 decimals) is left
+    // to the general path: 32-bit division by a constant is the cheapest.
+    constexpr std::uint64_t kLargestCount = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t scaled = 0;
+    if (biased != 0) {
+        std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+        // Up to 4 decimals, any mantissa times 5^Decimals fits 64 bits. With
+        // more, the mantissa's trailing zero bits are dropped first (a
+        // float's 29 of them make room for every decimals).
+        int zeros = 0;
+        if constexpr (Decimals > 4) {
+            zeros = std::countr_zero(mantissa);
+            mantissa >>= zeros;
+            constexpr std::uint64_t kLargestMantissa =
+                std::numeric_limits<std::uint64_t>::max() / kPowersOfFive[Decimals];
+            if (mantissa > kLargestMantissa) return formatFixedGeneral(out, value, Decimals);
+        }
+        const std::uint64_t product = mantissa * kPowersOfFive[Decimals];
+        const int shift = 1075 - biased - zeros - Decimals;
+        if (shift >= 64) {
+            // Below one unit; exactly half or more only when shift is 64.
+            scaled = (shift == 64 && (product >> 63) != 0) ? 1 : 0;
+        } else if (shift > 0) {
+            // The first bit shifted out is the half.
+            scaled = (product >> shift) + ((product >> (shift - 1)) & 1);
+        } else {
+            // A whole number of units: nothing to round, only to scale up.
+            if (-shift >= 32 || product > (kLargestCount >> -shift))
+                return formatFixedGeneral(out, value, Decimals);
+            scaled = product << -shift;
+        }
+    }
+    if (scaled > kLargestCount) [[unlikely]] return formatFixedGeneral(out, value, Decimals);
+
+    char* at = out;
+    if ((bits >> 63) != 0) *at++ = '-';
+    at = writeScaled<Decimals>(at, static_cast<std::uint32_t>(scaled));
+    *at = '\0';
+    return static_cast<std::size_t>(at - out);
+}
+
+template std::size_t formatFixed<0>(char*, double);
+template std::size_t formatFixed<1>(char*, double);
+template std::size_t formatFixed<2>(char*, double);
+template std::size_t formatFixed<3>(char*, double);
+template std::size_t formatFixed<4>(char*, double);
+template std::size_t formatFixed<5>(char*, double);
+template std::size_t formatFixed<6>(char*, double);
+template std::size_t formatFixed<7>(char*, double);
+template std::size_t formatFixed<8>(char*, double);
+template std::size_t formatFixed<9>(char*, double);
+static_assert(kMaxFixedDecimals == 9, "one formatFixed<Decimals> for each number of decimals");
+
 std::size_t formatFixed(char* out, double value, int decimals) {
-    static_assert(kMaxFixedDecimals == 9, "one case for each number of decimals");
     switch (decimals) {
     case 0: return formatFixed<0>(out, value);
     case 1: return formatFixed<1>(out, value);
@@ -278,4 +435,16 @@ std::size_t formatFixed(char* out, double value, int decimals) {
 std::string formatFixed(double value, int decimals) {
     char buffer[kFixedTextCapacity];
     return std::string(buffer, formatFixed(buffer, value, decimals));
+}
+
+std::size_t formatInt(char* out, std::int32_t value) {
+    char* at = out;
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        *at++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    at = writeUnsigned(at, magnitude);
+    *at = '\0';
+    return static_cast<std::size_t>(at - out);
 }

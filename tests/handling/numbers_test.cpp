@@ -277,13 +277,13 @@ TEST(Numbers, formatFixedMatchesAnExactReferenceOnASweep) {
     }
 }
 
-// Doubles at the edges of the inline path: mantissas of every width (a
+// Doubles at the edges of the fast path: mantissas of every width (a
 // float's, a full double's) times powers of two from far below one unit to
 // far beyond 2^64 units, and counts of units at the powers of ten and at
 // 2^32 where the integer part changes length or width. Each with every
 // precision, through the form with the decimals known while compiling too.
 template <int Decimals>
-void expectInlineFormMatches(double value) {
+void expectConstantDecimalsFormMatches(double value) {
     char buffer[kFixedTextCapacity];
     std::size_t length = formatFixed<Decimals>(buffer, value);
     ASSERT_EQ(std::string(buffer, length), referenceFixed(value, Decimals)) << "value " << value;
@@ -292,13 +292,13 @@ void expectInlineFormMatches(double value) {
 
 template <int... Decimals>
 void expectEveryPrecisionMatches(double value, std::integer_sequence<int, Decimals...>) {
-    (expectInlineFormMatches<Decimals>(value), ...);
+    (expectConstantDecimalsFormMatches<Decimals>(value), ...);
     for (int decimals = 0; decimals <= kMaxFixedDecimals; ++decimals) {
         ASSERT_EQ(formatFixed(value, decimals), referenceFixed(value, decimals)) << "value " << value;
     }
 }
 
-TEST(Numbers, formatFixedMatchesTheReferenceAtTheEdgesOfItsInlinePath) {
+TEST(Numbers, formatFixedMatchesTheReferenceAtTheEdgesOfItsFastPath) {
     std::vector<double> values;
     const std::uint64_t mantissas[] = {1, 3, 5, 0xFFFFFF, 0xAAAAAB, (std::uint64_t{1} << 52) + 1,
                                        (std::uint64_t{1} << 53) - 1, 0x1234567890ABCDull};
