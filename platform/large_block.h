@@ -2,7 +2,7 @@
 // blocks, the identifier index), which live as long as the file is open.
 //
 // This header names no system type: the handling library uses it as
-// standard C++. On Linux a block of 256 KB or more is mapped on its own,
+// standard C++. On Linux a block of 1 MB or more is mapped on its own,
 // rounded up to whole 2 MB huge pages and marked for them where the system
 // offers them, so filling it takes a page fault per 2 MB instead of one per
 // 4 KB (a 19 MB file's records are otherwise some 4,500 faults, most of its

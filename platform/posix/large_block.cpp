@@ -9,9 +9,11 @@
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Blocks from here up are mapped, each taking whole huge pages: a list that
-// has grown this far is likely to fill them.
-constexpr std::size_t kMappedBlock = kHugePage / 8;
+// Blocks from here up are mapped, each taking whole huge pages, so at least
+// half of each is asked for. (Mapping smaller blocks saves a few faults more
+// but leaves more of the last huge page of each list unused: a fifth more
+// memory for a large file.)
+constexpr std::size_t kMappedBlock = kHugePage / 2;
 
 std::size_t roundedUp(std::size_t bytes) {
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
