@@ -11,8 +11,8 @@
 // start being mapped: the room is at least what was asked, all of it can be
 // written and read back, and the block is aligned for any standard type.
 TEST(LargeBlock, theWholeRoomOfEverySizeIsUsable) {
-    const std::size_t sizes[] = {1,           4096,          (256u << 10) - 1, 256u << 10,
-                                 (2u << 20) - 1, 2u << 20,   (2u << 20) + 1,   (5u << 20) + 17};
+    const std::size_t sizes[] = {1,           4096,     (256u << 10) + 3, (1u << 20) - 1, 1u << 20,
+                                 (2u << 20) - 1, 2u << 20, (2u << 20) + 1,   (5u << 20) + 17};
     for (std::size_t size : sizes) {
         const std::size_t room = largeBlockRoom(size);
         ASSERT_GE(room, size) << size;
