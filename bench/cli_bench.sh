@@ -32,8 +32,12 @@ command -v taskset >/dev/null && pin=(taskset -c 0)
 measure() {
   local walls=() cpus=() peak=0 kb
   for ((i = 0; i < runs; i++)); do
+    # Wall-clock time to the microsecond (time -v gives hundredths, a tenth
+    # of a whole run here); it includes starting /usr/bin/time, well under 1 ms.
+    local start=$EPOCHREALTIME
     "${pin[@]}" /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" || true
-    walls+=("$(awk -F': ' '/Elapsed \(wall clock\)/ {split($2, t, ":"); print t[1] * 60 + t[2]}' "$work/time.txt")")
+    local end=$EPOCHREALTIME
+    walls+=("$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.4f", e - s}')")
     cpus+=("$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$work/time.txt")")
     kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
     ((kb > peak)) && peak=$kb
