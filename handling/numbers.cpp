@@ -106,36 +106,9 @@ DecimalPrefix scanDecimal(std::string_view text) {
 
 namespace {
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 
 }  // namespace
-
-const char* parseShortDecimal(const char* p, const char* end, double& value) {
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    // Past 15 digits `digits` may wrap; it is then never used.
-    std::uint64_t digits = 0;
-    const char* integerStart = p;
-    for (; p != end && isDigitChar(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    std::size_t count = static_cast<std::size_t>(p - integerStart);
-    std::size_t fraction = 0;
-    if (p != end && *p == '.') {
-        const char* fractionStart = ++p;
-        for (; p != end && isDigitChar(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-        fraction = static_cast<std::size_t>(p - fractionStart);
-    }
-    count += fraction;
-    if (count == 0 || count > 15) return nullptr;
-    if (p != end && (*p == 'e' || *p == 'E')) return nullptr;
-    // Both the digits as an integer and the power of ten are exact doubles,
-    // so one division gives the correctly rounded value (Clinger's fast path).
-    double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
-    value = negative ? -magnitude : magnitude;
-    return p;
-}
 
 double parseDoubleText(std::string_view text) {
     double quick = 0.0;

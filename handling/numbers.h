@@ -23,7 +23,37 @@ double parseDoubleText(std::string_view text);
 // most 15 digits with an optional '.' among them and no exponent after them.
 // Stores the value parseDoubleText gives for that text and returns where
 // the number ends; returns nullptr, storing nothing, for any other text.
-const char* parseShortDecimal(const char* first, const char* last, double& value);
+// (Inline: it runs for nearly every value of a file, inside the reader's
+// loop over the columns.)
+inline const char* parseShortDecimal(const char* first, const char* last, double& value) {
+    // Powers of ten that a double holds exactly.
+    static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = first;
+    bool negative = false;
+    if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    // Past 15 digits `digits` may wrap; it is then never used.
+    std::uint64_t digits = 0;
+    const char* integerStart = p;
+    for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::size_t count = static_cast<std::size_t>(p - integerStart);
+    std::size_t fraction = 0;
+    if (p != last && *p == '.') {
+        const char* fractionStart = ++p;
+        for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction = static_cast<std::size_t>(p - fractionStart);
+    }
+    count += fraction;
+    if (count == 0 || count > 15) return nullptr;
+    if (p != last && (*p == 'e' || *p == 'E')) return nullptr;
+    // Both the digits as an integer and the power of ten are exact doubles,
+    // so one division gives the correctly rounded value (Clinger's fast path).
+    double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
 
 // parseDoubleText converted to the nearest float; a value beyond the float
 // range saturates at the largest finite float of its sign, so the result is
