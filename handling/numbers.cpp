@@ -104,12 +104,6 @@ DecimalPrefix scanDecimal(std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-
-
-}  // namespace
-
 double parseDoubleText(std::string_view text) {
     double quick = 0.0;
     if (parseShortDecimal(text.data(), text.data() + text.size(), quick) != nullptr) return quick;
