@@ -2,7 +2,10 @@
 #include "loaded_file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "file_io.h"
@@ -65,6 +68,12 @@ bool readHandlingPath(const std::string& path, HandlingSet& set, LoadAccount& ac
 
 bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& error) {
     file.path = path;
+    // Room for a line number per 64 bytes of the file, more lines than a
+    // handling file holds, so the list is not moved as it grows; memory is
+    // taken only as it is used.
+    std::error_code sizeUnknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) file.recordLines.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 64, 1u << 24)));
     std::array<LineNumbers, 3> extraLines;
     auto observer = [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); };
     if (!readHandlingPath(path, file.set, file.leftOut, observer, error)) return false;
