@@ -145,7 +145,8 @@ ChildRun runStep(const ChildLimits& limits, const std::function<std::string()>& 
 
 namespace {
 
-// In the child: the limits, standard input from /dev/null, then the program.
+// In the child: the limits, standard input from /dev/null, standard output
+// to its file when one is given, then the program.
 int execUnder(const ChildLimits& limits, const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -153,6 +154,11 @@ int execUnder(const ChildLimits& limits, const std::vector<std::string>& argv) {
     if (int failed = applyLimits(limits); failed != 0) return failed;
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    if (!limits.standardOutput.empty()) {
+        int output = open(limits.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (output < 0 || dup2(output, STDOUT_FILENO) < 0) return kCannotExec;
+        close(output);
+    }
     execv(args[0], args.data());
     return kCannotExec;
 }

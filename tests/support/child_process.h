@@ -32,6 +32,9 @@ struct ChildLimits {
     std::vector<gid_t> groups;
     // "NAME=value" entries added to a started program's environment.
     std::vector<std::string> environment;
+    // A file a started program's standard output goes to, created or
+    // emptied, instead of being captured ("/dev/full" for a full disk).
+    std::string standardOutput;
 };
 
 // Whether this process can start children with an ordinary user's rights:

@@ -157,8 +157,6 @@ TEST(TarvekCfgErrors, MissingFileIsOneLineOnStandardError) {
 }
 
 TEST(TarvekCfgErrors, FullStandardOutputIsAnErrorNotSuccess) {
-    ScratchFolder scratch;
-    const std::string errPath = scratch / "stderr";
     struct FullCase {
         std::vector<std::string> args;
         std::string error;
@@ -170,8 +168,9 @@ TEST(TarvekCfgErrors, FullStandardOutputIsAnErrorNotSuccess) {
     };
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        EXPECT_EQ(spawnTool(c.args, "/dev/full", errPath), 2);
-        EXPECT_EQ(readBytes(errPath), c.error);
+        ToolRun run = runTool(c.args, "/dev/full");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.error);
     }
 }
 

@@ -23,11 +23,9 @@ struct ToolRun {
     std::string err;
 };
 
-// Starts tarvek-cfg with `args`, its standard output and error going to the
-// two files, and returns its exit status (-1 when it did not exit normally).
-int spawnTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath);
-
-// Runs tarvek-cfg with `args` and returns what it printed.
-ToolRun runTool(const std::vector<std::string>& args);
+// Runs tarvek-cfg with `args` and returns what it printed; with
+// `standardOutput`, its output goes to that file instead ("/dev/full" for a
+// full disk) and `out` stays empty.
+ToolRun runTool(const std::vector<std::string>& args, const std::string& standardOutput = "");
 
 }  // namespace tool_test
