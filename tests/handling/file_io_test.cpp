@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -258,6 +259,7 @@ TEST(FileIo, fileChangedSinceComparesSizeTimeAndBytes) {
     writeFile(dir / "never.cfg", "new");
     EXPECT_TRUE(fileChangedSince(dir / "never.cfg", none));
 }
+
 #endif
 
 TEST(FileIo, saveCreatesAMissingFile) {
@@ -364,6 +366,25 @@ TEST(FileIo, saveWithoutReplacingLeavesAnExistingFile) {
     EXPECT_TRUE(saveFileSafely(dir / "n.cfg", "new", keep).ok());
     EXPECT_EQ(readAll(dir / "n.cfg"), "new");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"h.cfg", "n.cfg"}));
+}
+
+// The stamp's hash tells apart bytes that differ anywhere: in every lane,
+// in the tail after the last whole block, and by a NUL added at the end.
+TEST(FileIo, theStampsHashSeesEveryChangedByte) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "x");
+    for (std::size_t size = 0; size <= 80; ++size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i % 26);
+        const std::uint64_t hash = stampOfFile(path, bytes).hash;
+        for (std::size_t i = 0; i < size; ++i) {
+            std::string changed = bytes;
+            changed[i] = static_cast<char>(changed[i] ^ 0x01);
+            ASSERT_NE(stampOfFile(path, changed).hash, hash) << "size " << size << ", byte " << i;
+        }
+        ASSERT_NE(stampOfFile(path, bytes + '\0').hash, hash) << "size " << size;
+    }
 }
 
 #ifdef _WIN32
