@@ -78,7 +78,8 @@ void toggleBoat() {
 void save() {
     commitRecord();
     if (!confirmSave(dialog())) return;  // No: nothing written, the edits stay
-    if (writeHandlingFile(session().handlingSet, session().HandlingPath, dialog())) noteSaved();
+    FileStamp written;
+    if (writeHandlingFile(session().handlingSet, session().HandlingPath, dialog(), written)) noteSaved(written);
 }
 
 void setDirectory() {

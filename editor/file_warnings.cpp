@@ -135,12 +135,13 @@ bool confirmSave(HWND owner) {
     return true;
 }
 
-void noteSaved() {
+void noteSaved(const FileStamp& written) {
     Session& current = session();
-    std::string bytes;
+    // Read whole and nothing left out: the file is what Save wrote. The
+    // stamp was taken as it was written, not when the "Saved" box closed,
+    // so a change made while the box was up is asked about next time.
     HandlingLoad saved;
-    saved.read = readFileContent(handlingPath(current), bytes);
-    saved.stamp = stampOfFile(handlingPath(current), bytes);
+    saved.stamp = written;
     current.load = std::move(saved);
     current.handlingFileExisted = true;
 }

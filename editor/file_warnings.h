@@ -33,8 +33,9 @@ void showStartupWarning(HWND owner);
 // was answered Yes (or none applies). Nothing is written here.
 bool confirmSave(HWND owner);
 
-// After a good Save: the file on disk is now what the session holds.
-void noteSaved();
+// After a good Save: the file on disk is now what the session holds, as
+// `written` (saveHandlingFile's stamp) records it.
+void noteSaved(const FileStamp& written);
 
 // The question texts, for tests and for the boxes.
 std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles);

@@ -10,8 +10,8 @@ constexpr UINT kErrorBox = MB_OK | MB_ICONINFORMATION;
 
 }  // namespace
 
-bool writeHandlingFile(const HandlingSet& set, const char* path, HWND owner) {
-    const SaveResult result = saveHandlingFile(hostFilePath(path), set);
+bool writeHandlingFile(const HandlingSet& set, const char* path, HWND owner, FileStamp& written) {
+    const SaveResult result = saveHandlingFile(hostFilePath(path), set, &written);
     if (result.ok()) {
         std::string text = "Saved handling.cfg";
         if (!result.warning.empty()) text += "\n\n" + result.warning;

@@ -185,6 +185,9 @@ std::string toCrLf(std::string_view text) {
 // [SECTION] Saving
 // ---------------------------------------------------------------------------
 
-SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set) {
-    return saveFileSafely(path, handlingFileBytes(set));
+SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set, FileStamp* written) {
+    const std::string bytes = handlingFileBytes(set);
+    SaveResult result = saveFileSafely(path, bytes);
+    if (written != nullptr && result.ok()) *written = stampOfFile(path, bytes);
+    return result;
 }

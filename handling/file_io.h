@@ -75,4 +75,7 @@ std::string toCrLf(std::string_view text);
 
 // handlingFileText of the set, with CR LF line ends, saved with
 // saveFileSafely (atomic_file.h, which describes the save and its result).
-SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set);
+// With `written`, a good save also stamps the file as it was just written
+// (its size and time as it stands, the hash of the bytes written), at once:
+// a change another program makes after that is told at the next check.
+SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set, FileStamp* written = nullptr);

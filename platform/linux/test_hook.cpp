@@ -2,6 +2,8 @@
 #include "test_hook.h"
 
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace tarvek::layer {
 
@@ -11,7 +13,7 @@ struct TestHookState {
     bool installed = false;
     TestHookRecord record;
     std::deque<FolderAnswer> folderAnswers;
-    std::deque<int> messageBoxAnswers;
+    std::deque<std::function<int()>> messageBoxAnswers;
 };
 
 // The button Enter presses in a box of `type`.
@@ -49,7 +51,13 @@ void scriptFolderAnswer(FolderAnswer answer) {
     hookState().folderAnswers.push_back(std::move(answer));
 }
 
-void scriptMessageBoxAnswer(int answer) { hookState().messageBoxAnswers.push_back(answer); }
+void scriptMessageBoxAnswer(int answer) {
+    hookState().messageBoxAnswers.push_back([answer] { return answer; });
+}
+
+void scriptMessageBoxAnswer(std::function<int()> answer) {
+    hookState().messageBoxAnswers.push_back(std::move(answer));
+}
 
 std::size_t unusedMessageBoxAnswers() { return hookState().messageBoxAnswers.size(); }
 
@@ -61,8 +69,9 @@ bool testHookAnswerMessageBox(const ShownMessageBox& shown, int& answer) {
     state.record.messageBoxes.push_back(shown);
     answer = defaultAnswer(shown.type);
     if (!state.messageBoxAnswers.empty()) {
-        answer = state.messageBoxAnswers.front();
+        std::function<int()> scripted = std::move(state.messageBoxAnswers.front());
         state.messageBoxAnswers.pop_front();
+        answer = scripted();
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,9 @@ void scriptFolderAnswer(FolderAnswer answer);
 // Queues the answer (IDOK, IDYES, IDNO, ...) of the next message box not yet
 // answered.
 void scriptMessageBoxAnswer(int answer);
+// The same, computed when that box shows: what `answer` does first happens
+// while the box is up, as when the user switches to another program.
+void scriptMessageBoxAnswer(std::function<int()> answer);
 
 // Message box answers queued and not yet used.
 std::size_t unusedMessageBoxAnswers();

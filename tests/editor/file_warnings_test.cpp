@@ -368,6 +368,29 @@ TEST_F(FileWarningsTest, ChangesAnotherProgramMadeAreAskedAbout) {
     ASSERT_EQ(boxes().size(), 1u) << "the saved file is the one read now";
 }
 
+// Another program writes the file while the "Saved" box is up: the file on
+// disk is no longer what was saved, and the next Save asks before it
+// replaces it.
+TEST_F(FileWarningsTest, AChangeMadeWhileTheSavedBoxIsUpIsAskedAbout) {
+    open(kClean);
+    resetTestHook();
+    const std::string theirs = kClean + vehicleLine("THEIRCAR");
+    scriptMessageBoxAnswer([&] {
+        writeBytes(handlingPath(), theirs);
+        return IDOK;
+    });
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+
+    resetTestHook();
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, changedOnDiskQuestion());
+    EXPECT_EQ(readBytes(handlingPath()), theirs);
+}
+
 TEST_F(FileWarningsTest, ACleanFileSavesWithoutAQuestion) {
     open(kClean);
     resetTestHook();

@@ -446,7 +446,8 @@ protected:
         using namespace tarvek::layer;
         ChildRun run = runStep(limitsFor(fault), [&] {
             installTestHook();
-            writeHandlingFile(set_, at_.handling.c_str(), nullptr);
+            FileStamp written;
+            writeHandlingFile(set_, at_.handling.c_str(), nullptr, written);
             std::string shown;
             for (const ShownMessageBox& box : testHookRecord().messageBoxes) {
                 shown += box.caption + '\x1F' + box.text + '\x1E';
