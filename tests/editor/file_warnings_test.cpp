@@ -82,6 +82,22 @@ protected:
     }
 
     const std::vector<ShownMessageBox>& boxes() const { return testHookRecord().messageBoxes; }
+    // Yes to the one question Save asks: the file is saved, and a Save after
+    // that asks nothing (the file is Tarvek's own now). Returns the bytes
+    // the first Save wrote.
+    std::string saveWithYesThenAgain() {
+        resetTestHook();
+        scriptMessageBoxAnswer(IDYES);
+        save();
+        const std::vector<std::string> first = captions();
+        EXPECT_EQ(first.size(), 2u) << "the question, then the saved box";
+        EXPECT_EQ(first.empty() ? "" : first.back(), "Info: Saved handling.cfg");
+        const std::string written = readBytes(handlingPath());
+        resetTestHook();
+        save();
+        EXPECT_EQ(captions(), std::vector<std::string>{"Info: Saved handling.cfg"}) << "asked once";
+        return written;
+    }
     std::vector<std::string> captions() const {
         std::vector<std::string> shown;
         for (const ShownMessageBox& box : boxes()) shown.push_back(box.caption + ": " + box.text.substr(0, 30));
@@ -242,16 +258,7 @@ TEST_F(FileWarningsTest, LeftOutLinesAreAskedAboutOnceAndNoWritesNothing) {
         resetTestHook();
     }
 
-    scriptMessageBoxAnswer(IDYES);
-    save();
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
-    EXPECT_TRUE(contains(readBytes(handlingPath()), "CAR            1234.0\t"));
-
-    resetTestHook();
-    save();  // the file is Tarvek's own now: no question
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+    EXPECT_TRUE(contains(saveWithYesThenAgain(), "CAR            1234.0\t"));
 }
 
 TEST_F(FileWarningsTest, TheLeftOutQuestionWordsItsCount) {
@@ -310,17 +317,7 @@ TEST_F(FileWarningsTest, AFileUnreadableAtStartIsNeverReplacedWithoutYes) {
         save();  // Enter: No is the default
         EXPECT_EQ(readBytes(handlingPath()), other);
 
-        resetTestHook();
-        scriptMessageBoxAnswer(IDYES);
-        save();
-        ASSERT_EQ(boxes().size(), 2u);
-        EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
-        EXPECT_FALSE(contains(readBytes(handlingPath()), "KEEPME"));
-
-        resetTestHook();
-        save();
-        ASSERT_EQ(boxes().size(), 1u) << "asked once";
-        EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
+        EXPECT_FALSE(contains(saveWithYesThenAgain(), "KEEPME"));
     }
 }
 
@@ -356,16 +353,7 @@ TEST_F(FileWarningsTest, ChangesAnotherProgramMadeAreAskedAbout) {
     EXPECT_EQ(boxes()[0].type, kQuestion);
     EXPECT_EQ(readBytes(handlingPath()), changed);
 
-    resetTestHook();
-    scriptMessageBoxAnswer(IDYES);
-    save();
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[1].text, "Saved handling.cfg");
-    EXPECT_FALSE(contains(readBytes(handlingPath()), "NEWCAR"));
-
-    resetTestHook();
-    save();
-    ASSERT_EQ(boxes().size(), 1u) << "the saved file is the one read now";
+    EXPECT_FALSE(contains(saveWithYesThenAgain(), "NEWCAR"));
 }
 
 // Another program writes the file while the "Saved" box is up: the file on
