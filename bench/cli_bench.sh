@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
 # Times whole tarvek-cfg processes, as a user runs them, on the benchmarks'
 # generated file of 100,000 vehicles (about 19 MB): normalize to standard
-# output, and diff of that file and a tuned copy. Prints the median of five
-# runs each, the throughput of normalize, diff against normalize, and the
-# peak memory (maximum resident set size) that /usr/bin/time -v reports.
-#   bench/cli_bench.sh [build-folder] [vehicles] [runs]
+# output, and diff of that file and a tuned copy. Then normalize again on
+# files our writer did not shape (generate_mixed_file.cpp: mixed separators,
+# extra lines, repeated identifiers, refused lines): one of as many vehicles
+# and one of about 100 MB. Prints the median of five runs each, the
+# throughput of normalize, diff against normalize, and the peak memory
+# (maximum resident set size) that /usr/bin/time -v reports.
+#   bench/cli_bench.sh [build-folder] [vehicles] [runs] [mixed-megabytes]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 vehicles=${2:-100000}
 runs=${3:-5}
+mixed_megabytes=${4:-100}
 
 if [ "$build" = build ]; then
   scripts/install-deps.sh cmake ninja-build g++ libbenchmark-dev time
   cmake --preset default >/dev/null
-  cmake --build --preset default --target tarvek-cfg generate_file
+  cmake --build --preset default --target tarvek-cfg generate_file generate_mixed_file
 fi
 tool=$build/bin/tarvek-cfg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bin/generate_file" "$vehicles" "$work/generated.cfg"
 "$build/bin/generate_file" "$vehicles" "$work/tuned.cfg" --tuned
+"$build/bin/generate_mixed_file" "$vehicles" "$work/mixed.cfg"
+"$build/bin/generate_mixed_file" 0 "$work/mixed-large.cfg" --megabytes "$mixed_megabytes"
 size=$(stat -c %s "$work/generated.cfg")
 
 pin=()
@@ -57,3 +63,17 @@ awk -v size="$size" -v vehicles="$vehicles" -v n="$normalize" -v nc="$normalize_
   printf "diff of two such files:       %.3f s, %.2f x normalize (processor %.3f s, %.2f x), peak memory %.1f MB (%.2f x one file)\n",
          d, d / n, dc, dc / nc, dkb / 1024, dkb * 1024 / size
 }'
+
+# normalize on a file the bench's writer did not shape.
+normalize_line() {
+  local file=$1 label=$2 n nc nkb size
+  read -r n nc nkb < <(measure "$tool" normalize "$file" -)
+  size=$(stat -c %s "$file")
+  awk -v size="$size" -v n="$n" -v nc="$nc" -v nkb="$nkb" -v label="$label" 'BEGIN {
+    mb = size / 1e6
+    printf "%s, %.1f MB: normalize %.3f s, %.0f MB/s (processor %.3f s, %.0f MB/s), peak memory %.1f MB (%.2f x the file)\n",
+           label, mb, n, mb / n, nc, mb / nc, nkb / 1024, nkb * 1024 / size
+  }'
+}
+normalize_line "$work/mixed.cfg" "mixed file of $vehicles vehicles"
+normalize_line "$work/mixed-large.cfg" "mixed file of about $mixed_megabytes MB"
