@@ -9,7 +9,22 @@
 #   ./test.sh            all stages
 #   ./test.sh quick      the Linux build, its tests and the window tests only
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 2
+
+# One run at a time in this folder: two would build into and test the same
+# build folders. The lock is held by flock itself (-o: the stages' own
+# programs, such as a server left running, do not inherit it).
+if [ -z "${TARVEK_TEST_LOCKED:-}" ]; then
+  mkdir -p build
+  lock=$PWD/build/.test.sh.lock
+  code=0
+  TARVEK_TEST_LOCKED=1 flock -n -E 75 -o "$lock" "$PWD/test.sh" "$@" || code=$?
+  if [ "$code" -eq 75 ]; then
+    echo "test.sh: another ./test.sh is running in this folder ($PWD); waiting for it to end"
+    TARVEK_TEST_LOCKED=1 exec flock -o "$lock" "$PWD/test.sh" "$@"
+  fi
+  exit "$code"
+fi
 
 scripts/install-deps.sh || { echo "test.sh: installing the build's packages failed"; exit 2; }
 
