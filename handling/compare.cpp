@@ -1,7 +1,9 @@
 #include "compare.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "format.h"
 #include "numbers.h"
@@ -23,6 +25,32 @@ struct ValueSlot {
     const StandardColumn* column = nullptr;  // of a standard line's value
 };
 
+// The names of one extra kind's values, each unique: where the file's own
+// comment gives two values one name, each gets its column letter ("B" for
+// the first value after the identifier), "SpeedRes.z (Q)".
+using ExtraValueNames = std::array<std::string, kExtraValueCount>;
+
+ExtraValueNames uniqueNames(const ExtraLineKind& kind) {
+    ExtraValueNames names;
+    for (int i = 0; i < kind.valueCount; ++i) {
+        std::string_view name = kind.values[static_cast<std::size_t>(i)].name;
+        int uses = 0;
+        for (int j = 0; j < kind.valueCount; ++j) uses += kind.values[static_cast<std::size_t>(j)].name == name ? 1 : 0;
+        names[static_cast<std::size_t>(i)] = std::string(name);
+        if (uses > 1) names[static_cast<std::size_t>(i)] += " (" + std::string(1, static_cast<char>('B' + i)) + ")";
+    }
+    return names;
+}
+
+std::string_view uniqueExtraValueName(ExtraKind kind, int index) {
+    static const std::array<ExtraValueNames, kExtraKinds.size()> names = [] {
+        std::array<ExtraValueNames, kExtraKinds.size()> all;
+        for (ExtraKind k : kExtraKinds) all[static_cast<std::size_t>(k)] = uniqueNames(extraLineKind(k));
+        return all;
+    }();
+    return names[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index)];
+}
+
 ValueSlot slotOf(const DataLine& line, int index) {
     if (line.standard != nullptr) {
         // Column A, the identifier, is what lines are matched by.
@@ -30,7 +58,7 @@ ValueSlot slotOf(const DataLine& line, int index) {
         return {column.name, column.kind, column.decimals, column.offset, &column};
     }
     const ExtraColumn& value = extraLineKind(line.kind).values[static_cast<std::size_t>(index)];
-    return {value.name, ColumnKind::Float, value.decimals,
+    return {uniqueExtraValueName(line.kind, index), ColumnKind::Float, value.decimals,
             offsetof(ExtraRecord, values) + static_cast<std::size_t>(index) * sizeof(float)};
 }
 

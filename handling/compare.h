@@ -34,7 +34,8 @@ inline DataLine dataLine(ExtraKind kind, const ExtraRecord& extra) { return {nul
 // extra line.
 int lineValueCount(const DataLine& line);
 // The value's name as the file's comments give it: "fMass",
-// "TransmissionData.fMaxVelocity", "ThrustY".
+// "TransmissionData.fMaxVelocity", "ThrustY"; where the comments give two
+// values of a line one name, with the column letter: "SpeedRes.z (Q)".
 std::string_view lineValueName(const DataLine& line, int index);
 // The value as the writer writes it: "1500.0", "R", "2101".
 std::string lineValueText(const DataLine& line, int index);

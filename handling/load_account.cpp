@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "format.h"
+#include "shown_text.h"
 #include "writer.h"
 
 namespace {
@@ -43,12 +44,19 @@ bool isWritersComment(std::string_view text) {
     return writersCommentLines().count(std::string(trimmedRight(text))) != 0;
 }
 
-// A comment as quoted in a reason: at most 40 characters of it.
-std::string commentExcerpt(std::string_view text) {
-    constexpr std::size_t kShown = 40;
+// A comment as quoted in a reason, without its line end.
+std::string commentExcerpt(std::string_view text) { return quotedForPerson(trimmedRight(text)); }
+
+// What a conflict marker line says, between its start and end, as a
+// message shows it.
+std::string conflictText(std::string_view text) {
     text = trimmedRight(text);
-    if (text.size() <= kShown) return quotedForPerson(text);
-    return quotedForPerson(text.substr(0, kShown)) + "...";
+    text.remove_prefix(kConflictMarkerStart.size());
+    if (text.ends_with(kConflictMarkerEnd)) text.remove_suffix(kConflictMarkerEnd.size());
+    // The merge cuts what it quotes; a marker written by hand is cut here.
+    constexpr std::size_t kLongest = 400;
+    if (text.size() <= kLongest) return escapedText(text);
+    return escapedText(text.substr(0, kLongest)) + "...";
 }
 
 std::string_view kindName(LineKind kind) {
@@ -164,6 +172,10 @@ TextLocation LoadAccountant::observe(const LineOutcome& outcome) {
         account_.entries.push_back({at, LeftOutKind::SplitLine,
                                     "the line is longer than 1022 characters; from here on it is read as "
                                     "a line of its own"});
+    if (outcome.kind == LineKind::Comment && line.text.starts_with(kConflictMarkerStart)) {
+        account_.entries.push_back({at, LeftOutKind::Conflict, "unresolved merge conflict: " + conflictText(line.text)});
+        return at;
+    }
     if (outcome.kind == LineKind::Comment && !isWritersComment(line.text)) {
         // The whole line is lost, whatever a NUL in it cuts.
         account_.entries.push_back({at, LeftOutKind::Comment,

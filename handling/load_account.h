@@ -12,7 +12,9 @@
 //   - the rest of a line after a NUL byte;
 //   - a line longer than 1022 characters, whose later pieces are read as
 //     lines of their own;
-//   - a comment line that is not one of the writer's own fixed lines.
+//   - a comment line that is not one of the writer's own fixed lines; a
+//     line tarvek-cfg's merge wrote to mark a conflict is an unresolved
+//     merge conflict.
 // Blank lines, and blank text after a NUL, a Ctrl-Z or a split, don't count:
 // nothing a modder wrote is in them.
 //
@@ -61,7 +63,14 @@ enum class LeftOutKind {
     CutByNul,    // the rest of a line after a NUL byte
     SplitLine,   // a line longer than 1022 characters, read from here as a line of its own
     Comment,     // a comment line that Save does not write back
+    Conflict,    // a merge's conflict marker line, not yet settled
 };
+
+// Begins the comment line that tarvek-cfg's merge writes above a vehicle
+// in conflict: "; <<< tarvek-cfg merge conflict: SKARVEL fMass: base 1200.0,
+// ours 1350, theirs 1400 >>>".
+inline constexpr std::string_view kConflictMarkerStart = "; <<< tarvek-cfg merge conflict: ";
+inline constexpr std::string_view kConflictMarkerEnd = " >>>";
 
 struct LeftOut {
     TextLocation at;

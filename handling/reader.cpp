@@ -146,21 +146,6 @@ std::string_view choiceWords(std::string_view field) {
 
 }  // namespace
 
-std::string quotedForPerson(std::string_view token) {
-    std::string shown = "'";
-    for (char c : token) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        shown += escaped;
-    }
-    return shown + "'";
-}
-
 std::string describeFieldFailure(const FieldFailure& failure) {
     std::string field(failure.field);
     std::string_view token = failure.token;

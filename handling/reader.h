@@ -21,6 +21,7 @@
 
 #include "handling_records.h"
 #include "line_cursor.h"
+#include "shown_text.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Text-mode lines
@@ -98,9 +99,6 @@ struct FieldFailure {
 // digits", "fMass is missing".
 std::string describeFieldFailure(const FieldFailure& failure);
 
-// The text in single quotes with every control byte shown as \xHH, so a
-// damaged file can't put terminal controls into a report.
-std::string quotedForPerson(std::string_view text);
 
 // Fill a cleared record from the line; return the number of refused fields
 // (0 to 33 for a standard line, 0 to N + 1 for an extra line). Every reader

@@ -455,6 +455,33 @@ std::string handlingFileBytes(const HandlingSet& set) {
     return fileText(set, "\r\n");
 }
 
+namespace {
+
+// The text of one data line built by `build`, in the same two tries as
+// writeDataLine.
+template <class Build>
+std::string dataLineText(Build build) {
+    LineBuffer buffer;
+    LineBuilder line(buffer.data(), false);
+    build(line);
+    if (line.size() + 1 > kLinePieceMax) {
+        line = LineBuilder(buffer.data(), true);
+        build(line);
+    }
+    return std::string(line.text());
+}
+
+}  // namespace
+
+std::string standardLineText(const HandlingRecord& record) {
+    return dataLineText([&record](LineBuilder& line) { buildStandardLine(line, record); });
+}
+
+std::string extraLineText(ExtraKind kind, const ExtraRecord& extra) {
+    const ExtraLineKind& row = extraLineKind(kind);
+    return dataLineText([&extra, &row](LineBuilder& line) { buildExtraLine(line, extra, row); });
+}
+
 std::string columnText(const StandardColumn& column, const HandlingRecord& record) {
     if (column.kind == ColumnKind::Text) return std::string(identifierOf(record));
     LineBuffer buffer;

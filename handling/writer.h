@@ -30,6 +30,11 @@ std::string handlingFileBytes(const HandlingSet& set);
 // comes before it on the line; the identifier without its padding.
 std::string columnText(const StandardColumn& column, const HandlingRecord& record);
 
+// One data line as the writer writes it, without its line end: the same
+// text a Save gives the record. For tools that rewrite a single line.
+std::string standardLineText(const HandlingRecord& record);
+std::string extraLineText(ExtraKind kind, const ExtraRecord& extra);
+
 // Takes the bytes of a file a block at a time; false stops the writing.
 using ByteSink = std::function<bool(std::string_view)>;
 

@@ -37,6 +37,13 @@ std::string boat(const std::string& id, const std::string& thrustY = "0.650") {
     return "% " + id + " " + thrustY + " 0.300 0.100 0.200 0.400 0.500 1.000 0.010 0.020 0.030 0.040 0.050 0.060 1.500";
 }
 
+// A flying line: `id` and 18 values, the 16th and 18th (both SpeedRes.z in
+// the file's comments) given.
+std::string flying(const std::string& id, const std::string& speedResQ = "0.5", const std::string& speedResS = "0.5") {
+    return "$ " + id + " 0.3 0.1 -0.01 0.002 0.01 0.004 0.05 0.007 0.04 0.002 0.05 0.9 0.9 0.9 0.9 " + speedResQ +
+           " 0.9 " + speedResS;
+}
+
 std::string fileOf(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -59,91 +66,140 @@ const std::string C = "CEDAR";
 // merge
 // ---------------------------------------------------------------------------
 
+// The writer's own line for a data line: what a vehicle changed on both
+// sides is written as.
+std::string writersLine(const std::string& line) {
+    ScratchFolder scratch;
+    std::string text = normalized(scratch, {line});
+    std::string id = line.substr(0, line.find(' '));
+    for (std::string written : linesOf(text)) {
+        if (written.rfind(id + " ", 0) != 0) continue;
+        if (!written.empty() && written.back() == '\r') written.pop_back();
+        return written;
+    }
+    ADD_FAILURE() << "the writer wrote no line for " << line;
+    return {};
+}
+
+std::string marker(const std::string& text) { return "; <<< tarvek-cfg merge conflict: " + text + " >>>"; }
+
 struct MergeCase {
     std::string name;
     std::vector<std::string> base, ours, theirs;
     std::string prefer;                  // "", "ours" or "theirs"
     int status;
     std::vector<std::string> conflicts;  // standard error before the summary
-    std::vector<std::string> result;     // lines of OUT; empty: OUT untouched
+    std::vector<std::string> result;     // lines of OUT, each with CR LF unless it ends in "\n"
 };
 
-const std::vector<MergeCase> kMergeCases = {
-    {"each side tunes its own vehicle",
-     {vehicle(A), vehicle(B)},
-     {vehicle(A, {{kMass, "1700.0"}}), vehicle(B)},
-     {vehicle(A), vehicle(B, {{kMaxVelocity, "175.00"}})},
-     "", 0, {},
-     {vehicle(A, {{kMass, "1700.0"}}), vehicle(B, {{kMaxVelocity, "175.00"}})}},
-    {"the same change on both sides",
-     {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}})}, {vehicle(A, {{kMass, "1700.0"}})},
-     "", 0, {}, {vehicle(A, {{kMass, "1700.0"}})}},
-    {"a change below the column's decimals is no change",
-     {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}})}, {vehicle(A, {{kMass, "1500.04"}})},
-     "", 0, {}, {vehicle(A, {{kMass, "1700.0"}})}},
-    {"different changes to one value conflict and nothing is written",
-     {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}})}, {vehicle(A, {{kMass, "1650.0"}})},
-     "", 1, {"conflict: ALDER: fMass: base 1500.0, ours 1700.0, theirs 1650.0"}, {}},
-    {"--prefer ours settles a conflict for ours",
-     {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}})}, {vehicle(A, {{kMass, "1650.0"}, {kMaxVelocity, "175.00"}})},
-     "ours", 0, {"conflict, settled for ours: ALDER: fMass: base 1500.0, ours 1700.0, theirs 1650.0"},
-     {vehicle(A, {{kMass, "1700.0"}, {kMaxVelocity, "175.00"}})}},
-    {"--prefer theirs settles a conflict for theirs",
-     {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}})}, {vehicle(A, {{kMass, "1650.0"}})},
-     "theirs", 0, {"conflict, settled for theirs: ALDER: fMass: base 1500.0, ours 1700.0, theirs 1650.0"},
-     {vehicle(A, {{kMass, "1650.0"}})}},
-    {"flags merge bit by bit",
-     {vehicle(A, {{kFlags, "180"}})}, {vehicle(A, {{kFlags, "181"}})}, {vehicle(A, {{kFlags, "2100"}})},
-     "", 0, {}, {vehicle(A, {{kFlags, "2101"}})}},
-    {"vehicles added on one side: ours in place, theirs after ours in their order",
-     {vehicle(A), vehicle(B)},
-     {vehicle(A), vehicle(C), vehicle(B)},
-     {vehicle(A), vehicle(B), vehicle("DOGWOOD"), vehicle("ELM")},
-     "", 0, {},
-     {vehicle(A), vehicle(C), vehicle(B), vehicle("DOGWOOD"), vehicle("ELM")}},
-    {"an extra line added on one side",
-     {vehicle(A), vehicle(B)}, {vehicle(A, {{kMass, "1700.0"}}), vehicle(B)}, {vehicle(A), vehicle(B), boat(B)},
-     "", 0, {}, {vehicle(A, {{kMass, "1700.0"}}), vehicle(B), boat(B)}},
-    {"a vehicle that becomes a boat on one side and is tuned on the other",
-     {vehicle(A, {{kFlags, "0"}})},
-     {vehicle(A, {{kFlags, "80000"}}), boat(A)},
-     {vehicle(A, {{kFlags, "0"}, {kMass, "1700.0"}})},
-     "", 0, {}, {vehicle(A, {{kFlags, "80000"}, {kMass, "1700.0"}}), boat(A)}},
-    {"removed on one side and untouched on the other",
-     {vehicle(A), vehicle(B), boat(B)}, {vehicle(A), vehicle(B), boat(B)}, {vehicle(A)},
-     "", 0, {}, {vehicle(A)}},
-    {"removed in theirs and changed in ours conflict",
-     {vehicle(A), vehicle(B)}, {vehicle(A), vehicle(B, {{kMass, "1700.0"}})}, {vehicle(A)},
-     "", 1, {"conflict: BRACKEN: removed in theirs, changed in ours (fMass 1500.0 -> 1700.0)"}, {}},
-    {"removed in ours and changed in theirs, settled for theirs",
-     {vehicle(A), vehicle(B)}, {vehicle(A)}, {vehicle(A), vehicle(B, {{kMass, "1700.0"}})},
-     "theirs", 0, {"conflict, settled for theirs: BRACKEN: removed in ours, changed in theirs (fMass 1500.0 -> 1700.0)"},
-     {vehicle(A), vehicle(B, {{kMass, "1700.0"}})}},
-    {"an extra line changed on both sides conflicts",
-     {vehicle(A), boat(A)}, {vehicle(A), boat(A, "0.700")}, {vehicle(A), boat(A, "0.800")},
-     "", 1, {"conflict: ALDER boat line: ThrustY: base 0.650, ours 0.700, theirs 0.800"}, {}},
-    {"added on both sides alike, and differently",
-     {vehicle(A)}, {vehicle(A), vehicle(B), vehicle(C, {{kMass, "1700.0"}})},
-     {vehicle(A), vehicle(B), vehicle(C, {{kMass, "1650.0"}})},
-     "", 1, {"conflict: CEDAR: fMass: added on both sides, ours 1700.0, theirs 1650.0"}, {}},
-    {"a line the editor would leave out of ours can't be merged",
-     {vehicle(A)}, {vehicle(A), vehicle(B, {{kFlags, "ab12"}})}, {vehicle(A, {{kMass, "1700.0"}})},
-     "", 1,
-     {"conflict: ours line 2 can't be merged: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case "
-      "hex digits"},
-     {}},
-};
+// A line cut to its identifier and first 20 values: the reader refuses it.
+std::string cut(const std::string& line) {
+    std::size_t at = 0;
+    for (int tokens = 0; tokens < 21; ++tokens) at = line.find_first_of(" \t", at + 1);
+    return line.substr(0, at);
+}
 
-TEST(TarvekCfgMerge, EachRuleOnceWithItsConflictsAndResult) {
-    for (const MergeCase& c : kMergeCases) {
+std::vector<MergeCase> mergeCases() {
+    const std::string heavierA = vehicle(A, {{kMass, "1700.0"}});
+    const std::string fasterA = vehicle(A, {{kMaxVelocity, "175.00"}});
+    const std::string spacedB = "BRACKEN   " + vehicle(B).substr(B.size());  // the modder's own spacing
+    const std::string note = "; my note: ALDER tuned for the hills";
+    return {
+        {"each side's change comes out byte for byte as that side wrote it; the rest as OURS has it",
+         {note, vehicle(A), "", spacedB, vehicle(C)},
+         {note, vehicle(A, {{kMass, "1,700.0"}}), "", spacedB, vehicle(C)},
+         {note, vehicle(A), "", spacedB, vehicle(C, {{kMaxVelocity, "1.75e2"}})},
+         "", 0, {},
+         {note, vehicle(A, {{kMass, "1,700.0"}}), "", spacedB, vehicle(C, {{kMaxVelocity, "1.75e2"}})}},
+        {"a line one side changed is carried even when the reader refuses it, whichever side is preferred",
+         {vehicle(A), vehicle(B)}, {vehicle(A), vehicle(B)}, {vehicle(A), cut(vehicle(B))},
+         "ours", 0, {}, {vehicle(A), cut(vehicle(B))}},
+        {"different values of one vehicle changed on each side: the writer's line with both",
+         {vehicle(A)}, {heavierA}, {fasterA},
+         "", 0, {}, {writersLine(vehicle(A, {{kMass, "1700.0"}, {kMaxVelocity, "175.00"}}))}},
+        {"flags merge bit by bit",
+         {vehicle(A, {{kFlags, "180"}})}, {vehicle(A, {{kFlags, "181"}})}, {vehicle(A, {{kFlags, "2100"}})},
+         "", 0, {}, {writersLine(vehicle(A, {{kFlags, "2101"}}))}},
+        {"the same change on both sides, and one below the column's decimals, are no conflict",
+         {vehicle(A), vehicle(B)}, {heavierA, vehicle(B, {{kMass, "1500.04"}})}, {heavierA, vehicle(B)},
+         "", 0, {}, {heavierA, vehicle(B, {{kMass, "1500.04"}})}},
+        {"one value changed to different values: OURS' line under a marker",
+         {vehicle(A), vehicle(B)}, {vehicle(A, {{kMass, "1700"}}), vehicle(B)},
+         {vehicle(A, {{kMass, "1650.0"}}), vehicle(B, {{kMass, "900.0"}})},
+         "", 1, {"conflict: ALDER fMass: base 1500.0, ours 1700, theirs 1650.0"},
+         {marker("ALDER fMass: base 1500.0, ours 1700, theirs 1650.0"), vehicle(A, {{kMass, "1700"}}),
+          vehicle(B, {{kMass, "900.0"}})}},
+        {"a conflict and a change beside it in one vehicle: OURS' value, THEIRS' change, one marker each",
+         {vehicle(A)}, {vehicle(A, {{kMass, "1700.0"}, {kFlags, "181"}})},
+         {vehicle(A, {{kMass, "1650.0"}, {kMaxVelocity, "175.00"}, {kFlags, "80"}})},
+         "", 1, {"conflict: ALDER fMass: base 1500.0, ours 1700.0, theirs 1650.0"},
+         {marker("ALDER fMass: base 1500.0, ours 1700.0, theirs 1650.0"),
+          writersLine(vehicle(A, {{kMass, "1700.0"}, {kMaxVelocity, "175.00"}, {kFlags, "81"}}))}},
+        {"--prefer theirs settles a conflict for theirs, without a marker",
+         {vehicle(A)}, {heavierA}, {vehicle(A, {{kMass, "1650.0"}})},
+         "theirs", 0, {"conflict, settled for theirs: ALDER fMass: base 1500.0, ours 1700.0, theirs 1650.0"},
+         {vehicle(A, {{kMass, "1650.0"}})}},
+        {"lines added on one side come at their place; both adding at one place keeps both, OURS' first",
+         {vehicle(A), vehicle(B)},
+         {vehicle(A), "; ours' comment", vehicle(C), vehicle(B), boat(B)},
+         {vehicle(A), vehicle("DOGWOOD"), vehicle(B), vehicle("ELM")},
+         "", 0, {},
+         {vehicle(A), "; ours' comment", vehicle(C), vehicle("DOGWOOD"), vehicle(B), boat(B), vehicle("ELM")}},
+        {"lines removed on one side are removed, comments too",
+         {vehicle(A), "; old remark", vehicle(B), boat(B)}, {vehicle(A), "; old remark", vehicle(B), boat(B)},
+         {vehicle(A), vehicle(B)},
+         "", 0, {}, {vehicle(A), vehicle(B)}},
+        {"removed in theirs and changed in ours: kept under a marker",
+         {vehicle(A), vehicle(B)}, {vehicle(A), vehicle(B, {{kMass, "1700.0"}})}, {vehicle(A)},
+         "", 1, {"conflict: BRACKEN: removed in theirs, changed in ours"},
+         {vehicle(A), marker("BRACKEN: removed in theirs, changed in ours"), vehicle(B, {{kMass, "1700.0"}})}},
+        {"removed in ours and changed in theirs, settled for theirs",
+         {vehicle(A), vehicle(B), vehicle(C)}, {vehicle(A), vehicle(C)},
+         {vehicle(A), vehicle(B, {{kMass, "1700.0"}}), vehicle(C)},
+         "theirs", 0, {"conflict, settled for theirs: BRACKEN: removed in ours, changed in theirs"},
+         {vehicle(A), vehicle(B, {{kMass, "1700.0"}}), vehicle(C)}},
+        {"changed differently on both sides where THEIRS' line is refused",
+         {vehicle(A)}, {heavierA}, {cut(fasterA)},
+         "", 1,
+         {"conflict: ALDER: changed on both sides, and theirs' line 1 is refused by the reader, so its values "
+          "can't be merged"},
+         {marker("ALDER: changed on both sides, and theirs' line 1 is refused by the reader, so its values can't "
+                 "be merged"),
+          heavierA}},
+        {"an extra line changed on both sides",
+         {vehicle(A), boat(A)}, {vehicle(A), boat(A, "0.700")}, {vehicle(A), boat(A, "0.800")},
+         "", 1, {"conflict: ALDER boat line ThrustY: base 0.650, ours 0.700, theirs 0.800"},
+         {vehicle(A), marker("ALDER boat line ThrustY: base 0.650, ours 0.700, theirs 0.800"), boat(A, "0.700")}},
+        {"the same vehicle added on both sides with different values",
+         {vehicle(A)}, {vehicle(A), vehicle(C, {{kMass, "1700.0"}})}, {vehicle(A), vehicle(C, {{kMass, "1650.0"}})},
+         "", 1, {"conflict: CEDAR fMass: added on both sides, ours 1700.0, theirs 1650.0"},
+         {vehicle(A), marker("CEDAR fMass: added on both sides, ours 1700.0, theirs 1650.0"),
+          vehicle(C, {{kMass, "1700.0"}})}},
+        {"line ends stay as each side wrote them",
+         {vehicle(A), vehicle(B)}, {vehicle(A) + "\n", vehicle(B) + "\n"}, {vehicle(A), vehicle(B, {{kMass, "900.0"}})},
+         "", 0, {}, {vehicle(A) + "\n", vehicle(B, {{kMass, "900.0"}})}},
+        {"a marker line already in the files is a line like any other",
+         {marker("old"), vehicle(A)}, {marker("old"), heavierA}, {vehicle(A)},
+         "", 0, {}, {heavierA}},
+    };
+}
+
+// Each line with CR LF, or as it is when it ends in "\n".
+std::string bytesOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += !line.empty() && line.back() == '\n' ? line : line + "\r\n";
+    return text;
+}
+
+TEST(TarvekCfgMerge, EachRuleByTheBytesOfOut) {
+    for (const MergeCase& c : mergeCases()) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
-        writeBytes(scratch / "base.cfg", fileOf(c.base));
-        writeBytes(scratch / "ours.cfg", fileOf(c.ours));
-        writeBytes(scratch / "theirs.cfg", fileOf(c.theirs));
-        writeBytes(scratch / "out.cfg", "untouched");
+        writeBytes(scratch / "base.cfg", bytesOf(c.base));
+        writeBytes(scratch / "ours.cfg", bytesOf(c.ours));
+        writeBytes(scratch / "theirs.cfg", bytesOf(c.theirs));
         std::vector<std::string> args = {"merge", scratch / "base.cfg", scratch / "ours.cfg", scratch / "theirs.cfg",
-                                         "-o", scratch / "out.cfg"};
+                                         "-o", scratch / "out.cfg", "--path", "data/handling.cfg"};
         if (!c.prefer.empty()) args.insert(args.end(), {"--prefer", c.prefer});
         ToolRun run = runTool(args);
         EXPECT_EQ(run.status, c.status) << run.err;
@@ -151,34 +207,72 @@ TEST(TarvekCfgMerge, EachRuleOnceWithItsConflictsAndResult) {
         std::vector<std::string> errLines = linesOf(run.err);
         if (c.status == 1) {
             ASSERT_EQ(errLines.size(), c.conflicts.size() + 1) << run.err;
-            EXPECT_EQ(errLines.back().rfind("tarvek-cfg: merge: " + std::to_string(c.conflicts.size()) + " conflict", 0),
-                      0u);
+            EXPECT_EQ(errLines.back().rfind("tarvek-cfg: merge: " + std::to_string(c.conflicts.size()) +
+                                                " conflict" + (c.conflicts.size() == 1 ? "" : "s") +
+                                                " in 'data/handling.cfg', each marked by a line",
+                                            0),
+                      0u)
+                << errLines.back();
             errLines.pop_back();
         }
         EXPECT_EQ(errLines, c.conflicts);
-        std::string expected = c.result.empty() ? "untouched" : normalized(scratch, c.result);
-        EXPECT_EQ(readBytes(scratch / "out.cfg"), expected);
+        EXPECT_EQ(readBytes(scratch / "out.cfg"), bytesOf(c.result));
     }
+}
+
+// git's case: OUT is OURS itself, replaced only by the whole merge; and the
+// conflicts that check finds in it.
+TEST(TarvekCfgMerge, OutMayBeOursAndCheckListsItsMarkers) {
+    ScratchFolder scratch;
+    writeBytes(scratch / "base.cfg", bytesOf({vehicle(A), vehicle(B)}));
+    writeBytes(scratch / "ours.cfg", bytesOf({vehicle(A, {{kMass, "1700.0"}}), vehicle(B)}));
+    writeBytes(scratch / "theirs.cfg", bytesOf({vehicle(A, {{kMass, "1650.0"}}), vehicle(B, {{kMass, "900.0"}})}));
+    ToolRun run = runTool({"merge", scratch / "base.cfg", scratch / "ours.cfg", scratch / "theirs.cfg", "-o",
+                           scratch / "ours.cfg"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string conflict = "ALDER fMass: base 1500.0, ours 1700.0, theirs 1650.0";
+    EXPECT_EQ(readBytes(scratch / "ours.cfg"),
+              bytesOf({marker(conflict), vehicle(A, {{kMass, "1700.0"}}), vehicle(B, {{kMass, "900.0"}})}));
+    ToolRun check = runTool({"check", scratch / "ours.cfg"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("line 1: unresolved merge conflict: " + conflict + "\n"), std::string::npos) << check.out;
+}
+
+// Many conflicts: one marker each.
+TEST(TarvekCfgMerge, TwentyThousandConflictsOneMarkerEach) {
+    ScratchFolder scratch;
+    std::vector<std::string> base, ours, theirs;
+    for (int i = 0; i < 20000; ++i) {
+        std::string id = "V" + std::to_string(i);
+        base.push_back(vehicle(id));
+        ours.push_back(vehicle(id, {{kMass, "1700.0"}}));
+        theirs.push_back(vehicle(id, {{kMass, "1650.0"}}));
+    }
+    writeBytes(scratch / "base.cfg", bytesOf(base));
+    writeBytes(scratch / "ours.cfg", bytesOf(ours));
+    writeBytes(scratch / "theirs.cfg", bytesOf(theirs));
+    ToolRun run = runTool({"merge", scratch / "base.cfg", scratch / "ours.cfg", scratch / "theirs.cfg", "-o",
+                           scratch / "out.cfg"});
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> out = linesOf(readBytes(scratch / "out.cfg"));
+    ASSERT_EQ(out.size(), 40000u);
+    EXPECT_EQ(out[39998], marker("V19999 fMass: base 1500.0, ours 1700.0, theirs 1650.0") + "\r");
+    EXPECT_EQ(out[39999], ours.back() + "\r");
 }
 
 TEST(TarvekCfgMerge, ErrorsWriteNothing) {
     ScratchFolder scratch;
     const std::string good = scratch / "good.cfg";
-    const std::string notHandling = scratch / "notes.txt";
     const std::string out = scratch / "out.cfg";
     writeBytes(good, fileOf({vehicle(A)}));
-    writeBytes(notHandling, "Shopping list\r\nbread\r\nmilk\r\n");
     struct ErrorCase {
         std::vector<std::string> args;
         std::string firstLine;
     };
     const std::vector<ErrorCase> cases = {
         {{"merge", good, good, scratch / "missing.cfg", "-o", out},
-         "tarvek-cfg: cannot open '" + std::string(scratch / "missing.cfg") +
+         "tarvek-cfg: cannot read '" + std::string(scratch / "missing.cfg") +
              "': No such file or directory; nothing was written"},
-        {{"merge", good, notHandling, good, "-o", out},
-         "tarvek-cfg: '" + notHandling + "' is not a handling file: none of its 3 data lines can be read as a "
-                                         "vehicle; tarvek-cfg check '" + notHandling + "' says why; nothing was written"},
         {{"merge", good, good, good}, "tarvek-cfg: merge needs -o OUT, the file to write the result to"},
         {{"merge", good, good, "-o", out}, "tarvek-cfg: merge takes three files, BASE OURS THEIRS, and -o OUT"},
         {{"merge", good, good, good, "-o", out, "--prefer", "mine"},
@@ -241,6 +335,19 @@ const std::vector<DiffCase> kDiffCases = {
       "ALDER: old line 4 was not compared: an earlier line has the same identifier, and the editor opens only "
       "the first"}},
     {"from an empty file", {}, {vehicle(A), boat(A)}, 1, {"+ ALDER (added, line 1)", "+ ALDER boat line (added, line 2)"}},
+    {"two values the file's comments name alike are told apart by their column letters",
+     {vehicle(A), flying(A)}, {vehicle(A), flying(A, "0.7", "0.8")}, 1,
+     {"ALDER flying line: SpeedRes.z (Q) 0.5 -> 0.7; SpeedRes.z (S) 0.5 -> 0.8"}},
+    {"a vehicle whose line one file refuses is not compared, never removed or added",
+     {vehicle(A), vehicle(B), vehicle(C, {{kFlags, "xyz"}})}, {vehicle(A), vehicle(B, {{kFlags, "ab12"}}), vehicle(C)}, 1,
+     {"CEDAR: not compared (line 3 refused)", "BRACKEN: not compared (line 2 refused)",
+      "old line 3 was not compared: standard line dropped: nFlags 'xyz' is not 1 to 7 upper-case hex digits",
+      "new line 2 was not compared: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits"}},
+    {"control bytes escaped, long text cut with its length",
+     {vehicle(A)}, {vehicle(A), vehicle("Z\x1b[2J"), vehicle(std::string(478, 'Q'))}, 1,
+     {"+ Z\\x1B[2J (added, line 2)",
+      "new line 3 was not compared: standard line dropped: identifier '" + std::string(40, 'Q') +
+          "...' (478 characters) is longer than 14 characters"}},
 };
 
 TEST(TarvekCfgDiff, EachCaseWithItsReportAndStatus) {
@@ -282,6 +389,41 @@ TEST(TarvekCfgDiff, GitExternalDiffFormReportsChangesWithStatus0) {
     EXPECT_EQ(linesOf(run.out),
               (std::vector<std::string>{"tarvek-cfg diff data/handling.cfg", "ALDER: fMass 1500.0 -> 1700.0"}));
     EXPECT_EQ(run.status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// textconv
+// ---------------------------------------------------------------------------
+
+TEST(TarvekCfgTextconv, ValuesByNameEveryOtherLineAsItIs) {
+    ScratchFolder scratch;
+    writeBytes(scratch / "handling.cfg", fileOf({"; my note", vehicle(A, {{kMass, "1,700.0"}}), boat(A), cut(vehicle(B))}));
+    ToolRun run = runTool({"textconv", scratch / "handling.cfg"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 1u + 32 + 14 + 1) << run.out;
+    EXPECT_EQ(lines[0], "; my note");
+    EXPECT_EQ(lines[1], "ALDER fMass 1.0");  // what the editor reads of "1,700.0"
+    EXPECT_EQ(lines[13], "ALDER TransmissionData.fMaxVelocity 160.00");
+    EXPECT_EQ(lines[32], "ALDER nRearLights 1");
+    EXPECT_EQ(lines[33], "ALDER boat ThrustY 0.650");
+    EXPECT_EQ(lines[47], cut(vehicle(B)));
+    EXPECT_EQ(run.err, "");
+
+    // Any other file is shown as it is (CR LF read as one line end), with
+    // status 0: git shows it as text.
+    const std::string other = std::string("not a handling file\r\nbinary \0\x01 bytes\r\n", 40) +
+                              std::string(3000, 'x') + "\x1A after Ctrl-Z";
+    writeBytes(scratch / "notes.txt", other);
+    run = runTool({"textconv", scratch / "notes.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("not a handling file\nbinary \0\x01 bytes\n", 38) + std::string(3000, 'x') +
+                           "\x1A after Ctrl-Z");
+
+    run = runTool({"textconv", scratch / "missing.cfg"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tarvek-cfg: cannot open '" + std::string(scratch / "missing.cfg") +
+                           "': No such file or directory\n");
 }
 
 TEST(TarvekCfgDiff, ErrorsAreStatus2) {

@@ -83,13 +83,13 @@ const std::vector<CheckCase> kCheckCases = {
       "line 1: warning: TransmissionData.fEngineAcceleration 0.05 is outside the documented range 0.1 to 10",
       "line 1: warning: nFrontLights 5 is outside 0 to 3, the values the editor's lists show",
       "line 2: comment line dropped: Save writes only its own comments ('; a boat uses its brake deceleration "
-      "for'...)",
+      "for...' (67 characters))",
       "line 3: warning: vehicle 'WAVECUTTER' has the IS_BOAT flag but no boat line"},
      "2 vehicles, 0 extra lines; 1 line would be dropped, 5 warnings"},
     {"long_line.cfg",
      1,
      {"line 2: comment line dropped: Save writes only its own comments ('; "
-      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'...)",
+      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (1022 characters))",
       "line 2, character 1023: the line is longer than 1022 characters; from here on it is "
       "read as a line of its own",
       "line 2, character 1023: standard line dropped: fMass to nRearLights are missing (32 fields)"},

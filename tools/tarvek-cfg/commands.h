@@ -13,7 +13,7 @@ enum ExitStatus : int {
     kExitClean = 0,     // done; for check: nothing would be dropped
     kExitDropped = 1,   // check found, or normalize left out, lines a Save leaves out
     kExitDifferent = 1, // diff: the files differ
-    kExitConflict = 1,  // merge: conflicts, and OUT was not written
+    kExitConflict = 1,  // merge: OUT written with conflicts marked in it
     kExitError = 2,     // usage error, or a file that can't be read or written
 };
 
@@ -34,6 +34,10 @@ int runCheck(const std::vector<std::string>& args);
 // Prints what changed from one file to another, vehicle by vehicle; `args`
 // are those after "diff".
 int runDiff(const std::vector<std::string>& args);
+
+// FILE: prints the file with every vehicle value on a line of its own,
+// for git's textconv.
+int runTextconv(const std::vector<std::string>& args);
 
 // Merges BASE, OURS and THEIRS into OUT; `args` are those after "merge".
 int runMerge(const std::vector<std::string>& args);

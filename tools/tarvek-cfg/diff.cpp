@@ -97,7 +97,7 @@ struct LineLabel {
 };
 
 std::string textLabel(const LineLabel& label) {
-    std::string text = shownIdentifier(label.identifier);
+    std::string text = shownText(label.identifier);
     if (label.kind != "standard") text += " " + std::string(label.kind) + " line";
     if (label.occurrence > 0) text += " " + std::to_string(label.occurrence);
     return text;
@@ -147,6 +147,17 @@ public:
         else line("- " + textLabel(label) + " (removed)");
     }
 
+    // A line one file holds and the other refuses at line `at`.
+    void refused(const LineLabel& label, std::string_view side, long at) {
+        changed_ = true;
+        if (json_) {
+            line("{" + jsonLabel(label) + ",\"change\":\"not compared\",\"file\":\"" + std::string(side) +
+                 "\",\"at\":" + std::to_string(at) + ",\"refused\":true}");
+            return;
+        }
+        line(textLabel(label) + ": not compared (line " + std::to_string(at) + " refused)");
+    }
+
     // A standard line whose identifier an earlier line already has.
     void notCompared(std::string_view side, const HandlingRecord& record, long at) {
         if (json_) {
@@ -154,7 +165,7 @@ public:
                  std::string(side) + "\",\"at\":" + std::to_string(at) + "}");
             return;
         }
-        line(shownIdentifier(identifierOf(record)) + ": " + std::string(side) + " line " + std::to_string(at) +
+        line(shownText(identifierOf(record)) + ": " + std::string(side) + " line " + std::to_string(at) +
              " was not compared: an earlier line has the same identifier, and the editor opens only the first");
     }
 
@@ -216,9 +227,11 @@ void compareStandard(Comparison& c, std::string_view id, const HandlingRecord* b
         std::vector<ValueChange> changes = lineChanges(dataLine(*before), dataLine(*after));
         if (!changes.empty()) c.report.values({id}, dataLine(*before), dataLine(*after), changes);
     } else if (after != nullptr) {
-        c.report.added({id}, newLine);
+        if (long at = refusedLineOf(c.old, LineKind::Standard, id)) c.report.refused({id}, "old", at);
+        else c.report.added({id}, newLine);
     } else if (before != nullptr) {
-        c.report.removed({id});
+        if (long at = refusedLineOf(c.now, LineKind::Standard, id)) c.report.refused({id}, "new", at);
+        else c.report.removed({id});
     }
 }
 
@@ -228,10 +241,13 @@ void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
     std::size_t count = std::max(before.size(), after.size());
     for (std::size_t n = 0; n < count; ++n) {
         LineLabel label{id, extraLineKind(kind).name, count > 1 ? n + 1 : 0};
+        long refusedAt = 0;
         if (n >= after.size()) {
-            c.report.removed(label);
+            if ((refusedAt = refusedLineOf(c.now, lineKindOf(kind), id)) != 0) c.report.refused(label, "new", refusedAt);
+            else c.report.removed(label);
         } else if (n >= before.size()) {
-            c.report.added(label, after[n].line);
+            if ((refusedAt = refusedLineOf(c.old, lineKindOf(kind), id)) != 0) c.report.refused(label, "old", refusedAt);
+            else c.report.added(label, after[n].line);
         } else {
             DataLine old = dataLine(kind, *before[n].record);
             DataLine now = dataLine(kind, *after[n].record);
@@ -376,7 +392,8 @@ int runDiff(const std::vector<std::string>& args) {
     LoadedFile now;
     if (!loadComparedFile(request.oldPath, old, error) || !loadComparedFile(request.newPath, now, error)) {
         printError(error);
-        return kExitError;
+        // git stops the whole diff on any other status from an external diff.
+        return request.gitPath.empty() ? kExitError : kExitClean;
     }
     Report report(request.json);
     if (!request.gitPath.empty() && !request.json) report.line("tarvek-cfg diff " + request.gitPath);

@@ -10,11 +10,26 @@
 
 #include "file_io.h"
 #include "format.h"
+#include "line_cursor.h"
 
 namespace {
 
+void noteRefused(LoadedFile& file, const LineOutcome& outcome) {
+    std::string_view text = outcome.line.text;
+    if (outcome.kind != LineKind::Standard) text.remove_prefix(1);
+    LineCursor cursor(text);
+    std::string_view id = nextToken(cursor);
+    if (!id.empty() && id.back() == '\n') id.remove_suffix(1);
+    if (id.empty()) return;
+    file.refusedLines[static_cast<std::size_t>(outcome.kind)].emplace(std::string(id), outcome.line.lineNumber);
+}
+
 void observe(LoadedFile& file, const LineOutcome& outcome, std::array<LineNumbers, 3>& extraLines) {
-    if (!outcome.accepted) return;
+    if (outcome.kind == LineKind::Comment) return;
+    if (!outcome.accepted) {
+        noteRefused(file, outcome);
+        return;
+    }
     if (outcome.kind == LineKind::Standard) file.recordLines.push_back(outcome.line.lineNumber);
     else extraLines[static_cast<std::size_t>(*extraKindOf(outcome.kind))].push_back(outcome.line.lineNumber);
 }
@@ -97,13 +112,15 @@ std::span<const ExtraLine> extraLinesOf(const LoadedFile& file, ExtraKind kind, 
     return std::span<const ExtraLine>(byId.lines).subspan(found->second.first, found->second.count);
 }
 
-bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {
-    return !repeatsIdentifiers(file.set) || findRecord(file.set, identifierOf(record)) == &record;
+long refusedLineOf(const LoadedFile& file, LineKind kind, std::string_view identifier) {
+    const auto& lines = file.refusedLines[static_cast<std::size_t>(kind)];
+    if (lines.empty()) return 0;
+    auto found = lines.find(std::string(identifier));
+    return found == lines.end() ? 0 : found->second;
 }
 
-std::string shownIdentifier(std::string_view identifier) {
-    std::string quoted = quotedForPerson(identifier);
-    return quoted.substr(1, quoted.size() - 2);
+bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record) {
+    return !repeatsIdentifiers(file.set) || findRecord(file.set, identifierOf(record)) == &record;
 }
 
 // An extra line is owned by the first standard line of its identifier when

@@ -47,6 +47,10 @@ struct LoadedFile {
     // before them); every other extra line is owned by its vehicle.
     std::unordered_set<std::string_view> unownedIds;
     LoadAccount leftOut;  // what the editor's load leaves out
+    // The first refused line of each identifier, by kind (a LineKind:
+    // boat, bike, flying, standard), for a vehicle one file holds and the
+    // other refuses.
+    std::array<std::unordered_map<std::string, long>, 5> refusedLines;
 };
 
 // Reads the file at `path` into `set` as the editor loads it, block by block,
@@ -63,6 +67,9 @@ bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& er
 // The kind's lines for `identifier`, in file order; none when it has none.
 std::span<const ExtraLine> extraLinesOf(const LoadedFile& file, ExtraKind kind, std::string_view identifier);
 
+// The line where `file` refuses a line of `kind` for `identifier`, or 0.
+long refusedLineOf(const LoadedFile& file, LineKind kind, std::string_view identifier);
+
 // True when `record` is the first of its identifier, the one the editor opens.
 bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record);
 
@@ -71,6 +78,3 @@ bool isFirstOfIdentifier(const LoadedFile& file, const HandlingRecord& record);
 // extraLinesOf.
 bool mayHaveExtraLines(const LoadedFile& file, const HandlingRecord* vehicle, std::string_view identifier,
                        ExtraKind kind);
-
-// An identifier for a report: its bytes, control bytes shown as \xHH.
-std::string shownIdentifier(std::string_view identifier);

@@ -51,16 +51,28 @@ constexpr Command kCommands[] = {
      "                    --json: the same as one JSON object per line. Also\n"
      "                    takes the seven arguments git gives an external diff.\n",
      runDiff},
-    {"merge", "merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]",
-     "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs]\n"
-     "                    Merge two versions of BASE vehicle by vehicle and\n"
-     "                    value by value (flags bit by bit) and save the result\n"
-     "                    to OUT. Values changed on both sides to different\n"
-     "                    values, and lines removed on one side but changed on\n"
-     "                    the other, are conflicts: they are listed on standard\n"
-     "                    error and OUT is not written, unless --prefer says\n"
-     "                    which side takes every conflict.\n",
+    {"merge", "merge BASE OURS THEIRS -o OUT [--prefer ours|theirs] [--path NAME]",
+     "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs] [--path NAME]\n"
+     "                    Merge two versions of BASE into OUT as a text merge\n"
+     "                    would, line by line, with vehicles matched by\n"
+     "                    identifier: OUT is OURS' text with THEIRS' changes,\n"
+     "                    every line nobody changed byte for byte as it was. A\n"
+     "                    vehicle changed on both sides merges value by value\n"
+     "                    (flags bit by bit). A value changed on both sides to\n"
+     "                    different values, or a vehicle removed on one side and\n"
+     "                    changed on the other, is a conflict: OUT is written\n"
+     "                    with OURS' value and a marker comment line above the\n"
+     "                    vehicle, and the conflicts are listed on standard\n"
+     "                    error (the file named NAME, git's %P), unless --prefer\n"
+     "                    settles every conflict for that side.\n",
      runMerge},
+    {"textconv", "textconv FILE",
+     "  textconv FILE     Print FILE with each value of every vehicle the editor\n"
+     "                    reads on a line of its own, named by its column:\n"
+     "                    'SKARVEL fMass 1200.0', 'SILTSKIFF boat ThrustY 0.650'.\n"
+     "                    Every other line (comments, refused lines) is printed\n"
+     "                    as it is, so any file is shown; for git's textconv.\n",
+     runTextconv},
 };
 
 constexpr std::string_view kAbout =
@@ -73,10 +85,10 @@ constexpr std::string_view kVersionHelp = "  --version         Print the program
 constexpr std::string_view kExitStatusHelp =
     "\n"
     "Exit status: 0 done: nothing of the file would be left out, diff found\n"
-    "               no change, merge wrote OUT;\n"
+    "               no change, merge wrote OUT without conflicts;\n"
     "             1 check found, or normalize left out, lines that the\n"
     "               editor's Save would leave out; diff found changes;\n"
-    "               merge found conflicts (OUT not written);\n"
+    "               merge wrote OUT with conflicts marked in it;\n"
     "             2 usage error, or a file that can't be read or written.\n"
     "             diff in git's external diff form exits 0 on changes: git\n"
     "             takes any other status as a failure.\n";

@@ -1,10 +1,8 @@
 // merge.cpp - `tarvek-cfg merge BASE OURS THEIRS -o OUT`: a three-way merge
-// of handling files, vehicle by vehicle and value by value.
+// of handling files that keeps OURS' text and brings THEIRS' changes into
+// it (line_merge.h), with conflicts marked in OUT.
 #include <cstdio>
-#include <span>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #ifdef _WIN32
@@ -12,12 +10,11 @@
 #include <io.h>
 #endif
 
+#include "atomic_file.h"
 #include "commands.h"
-#include "compare.h"
-#include "format.h"
+#include "document.h"
 #include "file_io.h"
-#include "loaded_file.h"
-#include "writer.h"
+#include "line_merge.h"
 
 namespace {
 
@@ -30,6 +27,7 @@ struct MergeRequest {
     std::string ours;
     std::string theirs;
     std::string out;
+    std::string name;  // of the file in messages: git's path of it, or OUT
     bool prefer = false;
     MergeSide side = MergeSide::Ours;
 };
@@ -53,6 +51,9 @@ bool parseMergeArguments(const std::vector<std::string>& args, MergeRequest& req
         if (arg == "-o" || arg == "--output") {
             if (!hasValue) return error = arg + " needs a file, OUT", false;
             request.out = args[++i];
+        } else if (arg == "--path") {
+            if (!hasValue) return error = "--path needs the file's name for messages", false;
+            request.name = args[++i];
         } else if (arg == "--prefer") {
             if (!hasValue) return error = "--prefer needs ours or theirs", false;
             if (!parsePrefer(args[++i], request, error)) return false;
@@ -66,6 +67,7 @@ bool parseMergeArguments(const std::vector<std::string>& args, MergeRequest& req
     }
     if (files.size() != 3) return error = "merge takes three files, BASE OURS THEIRS, and -o OUT", false;
     if (request.out.empty()) return error = "merge needs -o OUT, the file to write the result to", false;
+    if (request.name.empty()) request.name = request.out;
     request.base = files[0];
     request.ours = files[1];
     request.theirs = files[2];
@@ -73,208 +75,17 @@ bool parseMergeArguments(const std::vector<std::string>& args, MergeRequest& req
 }
 
 // ---------------------------------------------------------------------------
-// Conflicts
+// Files
 // ---------------------------------------------------------------------------
 
 std::string sideName(MergeSide side) { return side == MergeSide::Ours ? "ours" : "theirs"; }
 
-// "ALDER" for a standard line, "ALDER boat line" for an extra line.
-std::string lineName(std::string_view id, std::string_view kind = {}) {
-    std::string text = shownIdentifier(id);
-    if (!kind.empty()) text += " " + std::string(kind) + " line";
-    return text;
+bool readDocument(const std::string& path, std::string& bytes, std::string& error) {
+    FileRead read = readFileContent(path, bytes);
+    if (read.whole()) return true;
+    error = "cannot read '" + path + "': " + read.describe();
+    return false;
 }
-
-struct Merge {
-    const LoadedFile& base;
-    const LoadedFile& ours;
-    const LoadedFile& theirs;
-    MergeSide settle;
-    std::vector<std::string> conflicts;
-    HandlingSet result;
-};
-
-void noteValueConflicts(Merge& m, const std::string& name, bool hasBase, const std::vector<ValueConflict>& found) {
-    for (const ValueConflict& c : found) {
-        std::string text = name + ": " + std::string(c.name) + ": ";
-        if (hasBase) text += "base " + c.base + ", ";
-        else text += "added on both sides, ";
-        m.conflicts.push_back(text + "ours " + c.ours + ", theirs " + c.theirs);
-    }
-}
-
-// A line one side removed and the other changed: the changes in short.
-std::string changesText(const DataLine& before, const DataLine& after) {
-    std::string text;
-    for (const ValueChange& change : lineChanges(before, after))
-        text += (text.empty() ? "" : "; ") + std::string(change.name) + " " + change.before + " -> " + change.after;
-    return text;
-}
-
-void noteRemovedAndChanged(Merge& m, const std::string& name, MergeSide remover, const DataLine& base,
-                           const DataLine& changed) {
-    MergeSide changer = remover == MergeSide::Ours ? MergeSide::Theirs : MergeSide::Ours;
-    m.conflicts.push_back(name + ": removed in " + sideName(remover) + ", changed in " + sideName(changer) + " (" +
-                          changesText(base, changed) + ")");
-}
-
-// ---------------------------------------------------------------------------
-// Standard lines
-// ---------------------------------------------------------------------------
-
-// The merged line of a vehicle OURS has; false when the merge removes it.
-bool mergeOursVehicle(Merge& m, const HandlingRecord& ours, HandlingRecord& merged) {
-    std::string_view id = identifierOf(ours);
-    const HandlingRecord* base = findRecord(m.base.set, id);
-    const HandlingRecord* theirs = findRecord(m.theirs.set, id);
-    merged = ours;
-    if (theirs != nullptr) {
-        noteValueConflicts(m, lineName(id), base != nullptr,
-                           mergeStandardLine(base, ours, *theirs, merged, m.settle));
-        return true;
-    }
-    if (base == nullptr) return true;  // added in ours
-    if (sameLineValues(dataLine(*base), dataLine(ours))) return false;  // removed in theirs
-    noteRemovedAndChanged(m, lineName(id), MergeSide::Theirs, dataLine(*base), dataLine(ours));
-    return m.settle == MergeSide::Ours;
-}
-
-// A vehicle only THEIRS has: added there, or removed in ours.
-bool takeTheirsVehicle(Merge& m, const HandlingRecord& theirs) {
-    std::string_view id = identifierOf(theirs);
-    const HandlingRecord* base = findRecord(m.base.set, id);
-    if (base == nullptr) return true;
-    if (sameLineValues(dataLine(*base), dataLine(theirs))) return false;
-    noteRemovedAndChanged(m, lineName(id), MergeSide::Ours, dataLine(*base), dataLine(theirs));
-    return m.settle == MergeSide::Theirs;
-}
-
-// The lines that repeat an identifier are not merged value by value: OURS
-// keeps its own unless THEIRS changed them since BASE.
-std::vector<const HandlingRecord*> repeatedLines(const LoadedFile& file) {
-    std::vector<const HandlingRecord*> repeated;
-    for (const HandlingRecord& record : file.set.records)
-        if (!isFirstOfIdentifier(file, record)) repeated.push_back(&record);
-    return repeated;
-}
-
-bool sameRepeatedLines(const std::vector<const HandlingRecord*>& a, const std::vector<const HandlingRecord*>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (identifierOf(*a[i]) != identifierOf(*b[i]) || !sameLineValues(dataLine(*a[i]), dataLine(*b[i])))
-            return false;
-    }
-    return true;
-}
-
-// True when THEIRS' repeated lines replace OURS'.
-bool takeTheirsRepeatedLines(Merge& m) {
-    std::vector<const HandlingRecord*> base = repeatedLines(m.base);
-    std::vector<const HandlingRecord*> ours = repeatedLines(m.ours);
-    std::vector<const HandlingRecord*> theirs = repeatedLines(m.theirs);
-    if (sameRepeatedLines(theirs, base) || sameRepeatedLines(theirs, ours)) return false;
-    if (sameRepeatedLines(ours, base)) return true;
-    m.conflicts.push_back("lines that repeat an identifier (the editor opens only the first) were changed on "
-                          "both sides; they are not merged value by value");
-    return m.settle == MergeSide::Theirs;
-}
-
-void mergeStandardLines(Merge& m) {
-    bool theirsRepeated = takeTheirsRepeatedLines(m);
-    for (const HandlingRecord& ours : m.ours.set.records) {
-        if (!isFirstOfIdentifier(m.ours, ours)) {
-            if (!theirsRepeated) appendRecord(m.result, ours);
-            continue;
-        }
-        HandlingRecord merged;
-        if (mergeOursVehicle(m, ours, merged)) appendRecord(m.result, merged);
-    }
-    for (const HandlingRecord& theirs : m.theirs.set.records) {
-        if (!isFirstOfIdentifier(m.theirs, theirs)) {
-            if (theirsRepeated) appendRecord(m.result, theirs);
-            continue;
-        }
-        if (findRecord(m.ours.set, identifierOf(theirs)) == nullptr && takeTheirsVehicle(m, theirs))
-            appendRecord(m.result, theirs);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Extra lines: the n-th line of a kind for an identifier meets the n-th
-// ---------------------------------------------------------------------------
-
-const ExtraRecord* nthExtra(const LoadedFile& file, ExtraKind kind, std::string_view id, std::size_t n) {
-    std::span<const ExtraLine> lines = extraLinesOf(file, kind, id);
-    return n < lines.size() ? lines[n].record : nullptr;
-}
-
-std::string extraName(ExtraKind kind, std::string_view id, std::size_t n) {
-    std::string name = lineName(id, extraLineKind(kind).name);
-    return n > 0 ? name + " " + std::to_string(n + 1) : name;
-}
-
-bool mergeOursExtra(Merge& m, ExtraKind kind, const ExtraRecord& ours, std::size_t n, ExtraRecord& merged) {
-    std::string_view id = identifierOf(ours);
-    const ExtraRecord* base = nthExtra(m.base, kind, id, n);
-    const ExtraRecord* theirs = nthExtra(m.theirs, kind, id, n);
-    merged = ours;
-    if (theirs != nullptr) {
-        noteValueConflicts(m, extraName(kind, id, n), base != nullptr,
-                           mergeExtraLine(kind, base, ours, *theirs, merged, m.settle));
-        return true;
-    }
-    if (base == nullptr) return true;
-    if (sameLineValues(dataLine(kind, *base), dataLine(kind, ours))) return false;
-    noteRemovedAndChanged(m, extraName(kind, id, n), MergeSide::Theirs, dataLine(kind, *base), dataLine(kind, ours));
-    return m.settle == MergeSide::Ours;
-}
-
-bool takeTheirsExtra(Merge& m, ExtraKind kind, const ExtraRecord& theirs, std::size_t n) {
-    std::string_view id = identifierOf(theirs);
-    const ExtraRecord* base = nthExtra(m.base, kind, id, n);
-    if (base == nullptr) return true;
-    if (sameLineValues(dataLine(kind, *base), dataLine(kind, theirs))) return false;
-    noteRemovedAndChanged(m, extraName(kind, id, n), MergeSide::Ours, dataLine(kind, *base), dataLine(kind, theirs));
-    return m.settle == MergeSide::Theirs;
-}
-
-// Which of its identifier's lines of this kind each record is (from 0).
-std::vector<std::size_t> occurrences(const LoadedFile& file, ExtraKind kind) {
-    std::vector<std::size_t> result;
-    std::unordered_map<std::string_view, std::size_t> seen;
-    for (const ExtraRecord& extra : file.set.extras(kind)) result.push_back(seen[identifierOf(extra)]++);
-    return result;
-}
-
-void mergeExtraLines(Merge& m, ExtraKind kind) {
-    std::vector<std::size_t> oursN = occurrences(m.ours, kind);
-    std::size_t index = 0;
-    for (const ExtraRecord& ours : m.ours.set.extras(kind)) {
-        ExtraRecord merged;
-        if (mergeOursExtra(m, kind, ours, oursN[index++], merged)) appendExtra(m.result, kind, merged);
-    }
-    std::vector<std::size_t> theirsN = occurrences(m.theirs, kind);
-    index = 0;
-    for (const ExtraRecord& theirs : m.theirs.set.extras(kind)) {
-        std::size_t n = theirsN[index++];
-        if (nthExtra(m.ours, kind, identifierOf(theirs), n) == nullptr && takeTheirsExtra(m, kind, theirs, n))
-            appendExtra(m.result, kind, theirs);
-    }
-}
-
-// Lines OURS or THEIRS has that no merge can carry into OUT.
-void noteLeftOut(Merge& m) {
-    for (const LoadedFile* file : {&m.ours, &m.theirs}) {
-        std::string side = file == &m.ours ? "ours" : "theirs";
-        for (const LeftOut& lost : file->leftOut.entries)
-            m.conflicts.push_back(side + " " + describeLocation(lost.at) +
-                                  " can't be merged: " + lost.reason);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Output
-// ---------------------------------------------------------------------------
 
 bool writeStandardOutput(const std::string& bytes) {
 #ifdef _WIN32
@@ -284,13 +95,14 @@ bool writeStandardOutput(const std::string& bytes) {
     return std::fflush(stdout) == 0 && written == bytes.size();
 }
 
-int writeResult(const MergeRequest& request, const HandlingSet& result) {
+// OUT is replaced only now, with the whole merge: OUT may be OURS itself.
+int writeResult(const MergeRequest& request, const std::string& bytes) {
     if (request.out == "-") {
-        if (writeStandardOutput(handlingFileBytes(result))) return kExitClean;
+        if (writeStandardOutput(bytes)) return kExitClean;
         printError("cannot write the merged file to standard output");
         return kExitError;
     }
-    SaveResult saved = saveHandlingFile(request.out, result);
+    SaveResult saved = saveFileSafely(request.out, bytes);
     if (saved.ok()) return kExitClean;
     printError("'" + request.out + "': " + saved.describe());
     return kExitError;
@@ -312,25 +124,30 @@ int runMerge(const std::vector<std::string>& args) {
     MergeRequest request;
     std::string error;
     if (!parseMergeArguments(args, request, error)) return usageError(error);
-    LoadedFile base;
-    LoadedFile ours;
-    LoadedFile theirs;
-    if (!loadComparedFile(request.base, base, error) || !loadComparedFile(request.ours, ours, error) ||
-        !loadComparedFile(request.theirs, theirs, error)) {
+    std::string bytes[3];
+    if (!readDocument(request.base, bytes[0], error) || !readDocument(request.ours, bytes[1], error) ||
+        !readDocument(request.theirs, bytes[2], error)) {
         printError(error + "; nothing was written");
         return kExitError;
     }
-    Merge m{base, ours, theirs, request.side, {}, {}};
-    noteLeftOut(m);
-    mergeStandardLines(m);
-    for (ExtraKind kind : kExtraKinds) mergeExtraLines(m, kind);
-    if (!m.conflicts.empty() && !request.prefer) {
-        printConflicts(m.conflicts, "conflict: ");
-        printError("merge: " + counted(m.conflicts.size()) + "; '" + request.out +
-                   "' was not written. Settle them in OURS or THEIRS and merge again, or run again with "
-                   "--prefer ours or --prefer theirs to take that side in every conflict.");
-        return kExitConflict;
+    LineMergeResult merged;
+    {
+        const HandlingDocument base(std::move(bytes[0]));
+        const HandlingDocument ours(std::move(bytes[1]));
+        const HandlingDocument theirs(std::move(bytes[2]));
+        merged = mergeDocuments(base, ours, theirs, request.prefer, request.side);
     }
-    printConflicts(m.conflicts, "conflict, settled for " + sideName(request.side) + ": ");
-    return writeResult(request, m.result);
+    int written = writeResult(request, merged.bytes);
+    if (merged.conflicts.empty()) return written;
+    if (request.prefer) {
+        printConflicts(merged.conflicts, "conflict, settled for " + sideName(request.side) + ": ");
+        return written;
+    }
+    printConflicts(merged.conflicts, "conflict: ");
+    if (written != kExitClean) return written;
+    printError("merge: " + counted(merged.conflicts.size()) + " in '" + request.name +
+               "', each marked by a line '" + std::string(kConflictMarkerStart) +
+               "... >>>' above its vehicle, which holds OURS' value. Edit the values, then delete the marker "
+               "lines; tarvek-cfg check lists any left.");
+    return kExitConflict;
 }
