@@ -95,7 +95,7 @@ private:
         while (s.a0 < s.a1 && s.b0 < s.b1 && a_[s.a0] == b_[s.b0]) pair(s.a0++, s.b0++);
         while (s.a0 < s.a1 && s.b0 < s.b1 && a_[s.a1 - 1] == b_[s.b1 - 1]) pair(--s.a1, --s.b1);
         if (s.a0 == s.a1 || s.b0 == s.b1) return;
-        if ((s.a1 - s.a0) * (s.b1 - s.b0) <= kExactCells) {
+        if (std::uint64_t{s.a1 - s.a0} * (s.b1 - s.b0) <= kExactCells) {
             matchExactly(s);
             return;
         }
@@ -181,7 +181,7 @@ private:
         }
     }
 
-    static constexpr std::size_t kExactCells = std::size_t{1} << 16;
+    static constexpr std::uint64_t kExactCells = std::uint64_t{1} << 16;
     const Keys& a_;
     const Keys& b_;
     std::vector<std::uint32_t> match_;
