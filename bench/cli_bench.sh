@@ -7,7 +7,13 @@
 # and one of about 100 MB. Prints the median of five runs each, the
 # throughput of normalize, diff against normalize, and the peak memory
 # (maximum resident set size) that /usr/bin/time -v reports.
+#
+# Then diff and merge on the mixed file of about 100 MB (or MIXED_FILE, any
+# handling file) and two versions of it that change different vehicles and
+# some of the same values: their time and peak memory against the files'
+# total size.
 #   bench/cli_bench.sh [build-folder] [vehicles] [runs] [mixed-megabytes]
+#   MIXED_FILE=handling.cfg bench/cli_bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -77,3 +83,49 @@ normalize_line() {
 }
 normalize_line "$work/mixed.cfg" "mixed file of $vehicles vehicles"
 normalize_line "$work/mixed-large.cfg" "mixed file of about $mixed_megabytes MB"
+
+# ---------------------------------------------------------------------------
+# diff and merge on a mixed file
+# ---------------------------------------------------------------------------
+
+# A version of the mixed file with the mass of every `every`-th vehicle from
+# `from` set to `mass`.
+tune_file() {
+  awk -v every="$3" -v from="$4" -v mass="$5" '
+       /^[;%!$]/ || NF < 33 { print; next }
+       {
+         n++
+         if (n % every == from && match($0, /^[ \t]*[^ \t]+[ \t]+/)) {
+           head = substr($0, 1, RLENGTH)
+           rest = substr($0, RLENGTH + 1)
+           end = match(rest, /[ \t\r]/)
+           $0 = head mass (end ? substr(rest, end) : "")
+         }
+         print
+       }' "$1" >"$2"
+}
+
+if [ -n "${MIXED_FILE:-}" ]; then
+  cp "$MIXED_FILE" "$work/base.cfg"
+else
+  cp "$work/mixed-large.cfg" "$work/base.cfg"
+fi
+tune_file "$work/base.cfg" "$work/ours.cfg" 10 0 1700.0
+tune_file "$work/base.cfg" "$work/theirs-step.cfg" 10 5 1650.0
+# THEIRS also changes every 1000th vehicle that OURS changed: conflicts.
+tune_file "$work/theirs-step.cfg" "$work/theirs.cfg" 1000 0 1600.0
+rm "$work/theirs-step.cfg"
+mixed=$(stat -c %s "$work/base.cfg")
+three=$(( mixed + $(stat -c %s "$work/ours.cfg") + $(stat -c %s "$work/theirs.cfg") ))
+two=$(( mixed + $(stat -c %s "$work/ours.cfg") ))
+read -r mdiff mdiff_cpu mdiff_kb < <(measure "$tool" diff "$work/base.cfg" "$work/ours.cfg")
+read -r merge merge_cpu merge_kb < <(measure "$tool" merge "$work/base.cfg" "$work/ours.cfg" "$work/theirs.cfg" \
+                                       -o "$work/out.cfg")
+awk -v mixed="$mixed" -v two="$two" -v three="$three" -v lines="$(wc -l <"$work/base.cfg")" \
+    -v d="$mdiff" -v dc="$mdiff_cpu" -v dkb="$mdiff_kb" -v m="$merge" -v mc="$merge_cpu" -v mkb="$merge_kb" 'BEGIN {
+  printf "mixed file: %d lines, %.1f MB\n", lines, mixed / 1e6
+  printf "diff of two mixed files:   %.3f s (processor %.3f s), peak memory %.1f MB (%.2f x the two files)\n",
+         d, dc, dkb / 1024, dkb * 1024 / two
+  printf "merge of three mixed files: %.3f s (processor %.3f s), peak memory %.1f MB (%.2f x the three files)\n",
+         m, mc, mkb / 1024, mkb * 1024 / three
+}'
