@@ -117,6 +117,14 @@ std::vector<MergeCase> mergeCases() {
         {"different values of one vehicle changed on each side: the writer's line with both",
          {vehicle(A)}, {heavierA}, {fasterA},
          "", 0, {}, {writersLine(vehicle(A, {{kMass, "1700.0"}, {kMaxVelocity, "175.00"}}))}},
+        {"a number read only in part is never written anew as what was read",
+         {vehicle(A)}, {fasterA}, {vehicle(A, {{kMass, "1,650.0"}})},
+         "", 1,
+         {"conflict: ALDER fMass: theirs' '1,650.0' is read only in part, as 1.0; both sides changed the line, "
+          "which can't be written anew without it"},
+         {marker("ALDER fMass: theirs' '1,650.0' is read only in part, as 1.0; both sides changed the line, which "
+                 "can't be written anew without it"),
+          fasterA}},
         {"flags merge bit by bit",
          {vehicle(A, {{kFlags, "180"}})}, {vehicle(A, {{kFlags, "181"}})}, {vehicle(A, {{kFlags, "2100"}})},
          "", 0, {}, {writersLine(vehicle(A, {{kFlags, "2101"}}))}},

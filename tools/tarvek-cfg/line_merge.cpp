@@ -11,6 +11,7 @@
 
 #include "format.h"
 #include "shown_text.h"
+#include "value_warnings.h"
 
 namespace {
 
@@ -250,9 +251,10 @@ private:
         theirs_.readStandard(t, theirs);
         HandlingRecord merged = ours;
         std::vector<ValueConflict> found = mergeStandardLine(b ? &base : nullptr, ours, theirs, merged, side_);
-        if (sameLineValues(dataLine(merged), dataLine(theirs)) && !sameLineValues(dataLine(merged), dataLine(ours)))
+        DataLine m = dataLine(merged);
+        if (sameLineValues(m, dataLine(theirs)) && !sameLineValues(m, dataLine(ours)))
             edits_.replace(o, std::string(theirs_.line(t)));
-        else if (!sameLineValues(dataLine(merged), dataLine(ours)))
+        else if (!sameLineValues(m, dataLine(ours)) && writtenWhole(o, t, m, dataLine(ours)))
             edits_.replaceRecord(ours_, o, merged);
         valueConflicts(b, o, t, found);
     }
@@ -267,9 +269,32 @@ private:
         DataLine m = dataLine(kind, merged);
         if (sameLineValues(m, dataLine(kind, theirs)) && !sameLineValues(m, dataLine(kind, ours)))
             edits_.replace(o, std::string(theirs_.line(t)));
-        else if (!sameLineValues(m, dataLine(kind, ours)))
+        else if (!sameLineValues(m, dataLine(kind, ours)) && writtenWhole(o, t, m, dataLine(kind, ours)))
             edits_.replaceRecord(ours_, o, kind, merged);
         valueConflicts(b, o, t, found);
+    }
+
+    // Whether the writer's line for `merged` keeps every value as its side
+    // wrote it: a number the reader takes only in part ("1,650.0" read as
+    // 1) would be written as what was read, a change nobody made. Each such
+    // value is a conflict, and the line stays OURS' (THEIRS' when preferred).
+    bool writtenWhole(std::size_t o, std::size_t t, const DataLine& merged, const DataLine& ours) {
+        std::vector<std::string> partial;
+        for (int i = 0; i < lineValueCount(merged); ++i) {
+            bool fromOurs = lineValueText(merged, i) == lineValueText(ours, i);
+            const HandlingDocument& side = fromOurs ? ours_ : theirs_;
+            std::string_view token = side.valueToken(fromOurs ? o : t, i);
+            ColumnKind kind = merged.standard != nullptr ? kStandardColumns[static_cast<std::size_t>(i) + 1].kind
+                                                         : ColumnKind::Float;
+            if (readsWhole(token, kind)) continue;
+            partial.push_back(lineName(ours_, o) + " " + std::string(lineValueName(merged, i)) + ": " +
+                              (fromOurs ? "ours' " : "theirs' ") + quotedForPerson(token) +
+                              " is read only in part, as " + lineValueText(merged, i) +
+                              "; both sides changed the line, which can't be written anew without it");
+        }
+        for (std::string& text : partial) conflict(o, std::move(text));
+        if (!partial.empty() && prefer_ && side_ == MergeSide::Theirs) edits_.replace(o, std::string(theirs_.line(t)));
+        return partial.empty();
     }
 
     // -- Conflicts -----------------------------------------------------------

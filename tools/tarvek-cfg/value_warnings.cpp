@@ -70,6 +70,11 @@ void checkNumberTokens(const LineOutcome& outcome, const Location& at, Findings&
     }
 }
 
+bool readsWhole(std::string_view token, ColumnKind kind) {
+    const Field field = fieldOf(kind);
+    return field == Field::Text || numberLength(token, field == Field::Float) == token.size();
+}
+
 void checkKindFlags(const HandlingSet& set, const std::vector<Location>& recordLines, Findings& findings) {
     std::size_t index = 0;
     for (const HandlingRecord& record : set.records) {

@@ -3,15 +3,22 @@
 // part of the load's account.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "findings.h"
+#include "format.h"
 #include "handling_records.h"
 #include "reader.h"
 
 // A number token of an accepted line that the reader takes only in part:
 // "14o0.0" read as 14, "3x.000" as 3, "1,5" as 1, a word as 0.
 void checkNumberTokens(const LineOutcome& outcome, const Location& at, Findings& findings);
+
+// Whether the reader takes the whole of a value's token: false for a
+// number read only in part ("1,650.0" is read as 1). Text, choice and flags
+// tokens are taken whole or refused.
+bool readsWhole(std::string_view token, ColumnKind kind);
 
 // Vehicles whose IS_BOAT, IS_BIKE, IS_HELI or IS_PLANE flag does not match
 // the extra line they own. `recordLines` are the lines of set.records, in
