@@ -1,6 +1,7 @@
-# The i386 Debian root that runs 32-bit Wine on an x86-64 machine that cannot
-# execute 32-bit code itself: qemu-i386 (user-mode emulation) registered with
-# binfmt_misc runs every i386 program, and the root holds Debian's 32-bit Wine.
+# shellcheck shell=bash
+# The i386 Debian root that holds Debian's 32-bit Wine. Where the machine runs
+# 32-bit x86 code itself, its programs run natively (chroot); elsewhere
+# qemu-i386 (user-mode emulation) registered with binfmt_misc runs them.
 # Sourced by scripts/test-windows32.sh, which sets:
 #   cache   the folder that keeps qemu and the root between runs
 #   root    the project folder (bind-mounted into the i386 root at the same path)
@@ -8,8 +9,11 @@
 # one line saying why and returns 1.
 
 # What the root is made of; a root whose marker says otherwise is made again.
-i386_recipe="debootstrap i386 minbase bookworm + wine wine32, no recommends"
-i386_binfmt_name=tarvek-i386
+i386_recipe="wine wine32 dash coreutils for i386 unpacked with dpkg-deb, no recommends"
+# The binfmt entry is named after the stage; tarvek-i386 is what earlier
+# versions of the stage called theirs.
+i386_binfmt_name=tarvek-test-windows32
+i386_binfmt_old_names=(tarvek-i386)
 # The i386 ELF header bytes binfmt_misc matches, and the bits it compares
 # (any OS/ABI byte; executables and shared objects).
 i386_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
@@ -143,12 +147,53 @@ binfmt_ready() {
   fi
 }
 
+# The names of the entries in binfmt_misc (when it is mounted).
+binfmt_entries() {
+  local f
+  for f in "$binfmt_dir"/*; do
+    [ -f "$f" ] || continue
+    case ${f##*/} in register | status) ;; *) echo "${f##*/}" ;; esac
+  done
+}
+
+# Removes the entries of ours that a run killed before its clean-up left
+# behind. Called with the stage's lock held, so no other run owns them.
+binfmt_remove_stale() {
+  local name
+  [ -e "$binfmt_dir/register" ] || return 0
+  for name in "$i386_binfmt_name" "${i386_binfmt_old_names[@]}"; do
+    if [ -e "$binfmt_dir/$name" ]; then
+      i386_say "removing the binfmt entry $name that an interrupted run left behind"
+      echo -1 >"$binfmt_dir/$name" || { i386_say "cannot remove the binfmt entry $name"; return 1; }
+    fi
+  done
+}
+
+# Whether this machine runs 32-bit x86 programs itself: a 96-byte static
+# i386 program that only exits with code 42, run with no entry of ours
+# registered, and no binfmt entry for i386 programs (another emulator) there.
+i386_runs_natively() {
+  local probe code=0 name
+  probe=$(mktemp "$cache/i386-probe.XXXXXX") || return 1
+  # ELF header, one loadable segment, and: mov eax, 1; mov ebx, 42; int 0x80.
+  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' >"$probe"
+  chmod +x "$probe"
+  "$probe" 2>/dev/null || code=$?
+  rm -f "$probe"
+  [ "$code" -eq 42 ] || return 1
+  for name in $(binfmt_entries); do
+    if grep -qx enabled "$binfmt_dir/$name" 2>/dev/null &&
+       grep -q '^magic 7f454c460101.\{24\}0300' "$binfmt_dir/$name" 2>/dev/null; then
+      return 1
+    fi
+  done
+}
+
 # Registers qemu-i386 ($1) for i386 executables. F: the kernel opens the
 # interpreter now, so it runs inside the root too, where its path is missing.
 binfmt_register() {
   local qemu=$1
-  # An entry of an interrupted run still points at our qemu: replace it.
-  [ -e "$binfmt_dir/$i386_binfmt_name" ] && echo -1 >"$binfmt_dir/$i386_binfmt_name"
+  binfmt_remove_stale || return 1
   if ! printf ':%s:M::%s:%s:%s:F' "$i386_binfmt_name" "$i386_magic" "$i386_mask" "$qemu" \
        >"$binfmt_dir/register" 2>/dev/null; then
     i386_say "cannot register qemu-i386 with binfmt_misc"
@@ -229,53 +274,108 @@ root_bind() {
 root_usable() {
   local r=$1 code
   [ "$(cat "$r/.tarvek-ready" 2>/dev/null)" = "$i386_recipe" ] || return 1
-  [ -x "$r/usr/bin/wine" ] || return 1
+  [ -x "$r/usr/lib/wine/wine" ] || return 1
   code=0
   chroot "$r" /bin/sh -c 'exit 42' 2>/dev/null || code=$?
   [ "$code" -eq 42 ]
 }
 
-# Makes the i386 root $1 when it is missing or unusable: debootstrap (fetched
-# like qemu, never installed on the machine) and then Wine inside it.
+# Runs apt-get for i386 packages with a configuration of our own under
+# $cache/apt-i386: the mirror's release suite, an empty package database (so
+# every package Wine needs is fetched) and no recommends.
+i386_apt() {
+  APT_CONFIG=$cache/apt-i386/apt.conf apt-get -q -o APT::Sandbox::User=root "$@"
+}
+
+# Writes $cache/apt-i386 for mirror $1 and fetches its i386 package lists.
+i386_apt_update() {
+  local mirror=$1 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local codename a=$cache/apt-i386
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  if [ ! -f "$keyring" ]; then
+    i386_say "no Debian archive keyring at $keyring: install debian-archive-keyring"
+    return 1
+  fi
+  mkdir -p "$a/lists/partial" "$a/archives/partial" "$a/state" "$a/parts" "$a/preferences.d"
+  : >"$a/state/status"
+  printf 'deb [signed-by=%s] %s %s main\n' "$keyring" "$mirror" "$codename" >"$a/sources.list"
+  cat >"$a/apt.conf" <<EOF2
+Dir::Etc::SourceList "$a/sources.list";
+Dir::Etc::SourceParts "$a/parts";
+Dir::Etc::Preferences "$a/preferences";
+Dir::Etc::PreferencesParts "$a/preferences.d";
+Dir::State "$a/state";
+Dir::State::Lists "$a/lists";
+Dir::State::status "$a/state/status";
+Dir::Cache "$a";
+Dir::Cache::Archives "$a/archives";
+Acquire::Languages "none";
+APT::Architecture "i386";
+APT::Architectures { "i386"; };
+APT::Install-Recommends "false";
+Debug::NoLocking "true";
+EOF2
+  if ! i386_apt update >"$a/update.log" 2>&1; then
+    i386_say "cannot fetch the i386 package lists from $mirror (no network?); see $a/update.log"
+    return 1
+  fi
+}
+
+# Wine's builtin zlib1.dll, made from the MinGW zlib as Wine's own package
+# does when it is configured: the DLL with Wine's builtin mark in its header.
+wine_zlib_dlls() {
+  local r=$1 mingw wine_arch in out
+  for mingw in i686 x86_64; do
+    wine_arch=$mingw
+    [ "$mingw" = i686 ] && wine_arch=i386
+    in=$r/usr/$mingw-w64-mingw32/lib/zlib1.dll
+    out=$r/usr/lib/i386-linux-gnu/wine/$wine_arch-windows/zlib1.dll
+    if [ ! -f "$in" ] || [ ! -d "${out%/*}" ]; then continue; fi
+    { head -c 64 "$in"; printf 'Wine builtin DLL'; head -c 16 /dev/zero; tail -c +97 "$in"; } >"$out" || return 1
+  done
+}
+
+# Makes the i386 root $1 when it is missing or unusable: Wine and every
+# package it needs, fetched for i386 and unpacked with dpkg-deb. Nothing runs
+# under emulation: what the packages' scripts would do that Wine needs (root's
+# user entry, the library cache, Wine's zlib1.dll) is done here, natively.
 root_ready() {
   local r=$1
   root_usable "$r" && return 0
   if [ -d "$r" ]; then
     if [ -f "$r/.tarvek-ready" ]; then
-      i386_say "the i386 root $r does not run: making it again"
+      i386_say "the i386 root $r does not run or is of an earlier kind: making it again"
     else
       i386_say "the i386 root $r is half made (an interrupted run?): making it again"
     fi
     unmount_all_under "$r" || { i386_say "cannot remove the half-made root while things are mounted in it"; return 1; }
     rm -rf --one-file-system "$r"
   fi
-  local mirror codename
+  local mirror deb a=$cache/apt-i386
   mirror=$(debian_mirror) || { i386_say "no Debian mirror in /etc/apt/sources.list*"; return 1; }
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  need_room "$cache" 2500 || return 1
-  if [ ! -x "$cache/debootstrap/usr/sbin/debootstrap" ]; then
-    private_apt_update "$mirror" && fetch_unpack debootstrap "$cache/debootstrap" || return 1
+  need_room "$cache" 1500 || return 1
+  i386_say "making the i386 root in $r (once; a few minutes)"
+  i386_apt_update "$mirror" || return 1
+  rm -f "$a/archives/"*.deb
+  if ! i386_apt install --download-only -y wine wine32 dash coreutils >"$a/download.log" 2>&1; then
+    i386_say "cannot download Wine's i386 packages (no network? no room on disk?); see $a/download.log"
+    return 1
   fi
-  i386_say "making the i386 root in $r (once; several minutes)"
   mkdir -p "$r"
-  if ! DEBOOTSTRAP_DIR=$cache/debootstrap/usr/share/debootstrap \
-       "$cache/debootstrap/usr/sbin/debootstrap" --arch=i386 --variant=minbase \
-       --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
-       "$codename" "$r" "$mirror" >"$cache/debootstrap.log" 2>&1; then
-    unmount_all_under "$r" || true
-    need_room "$cache" 100 >/dev/null 2>&1 || { i386_say "no room on disk for the i386 root in $r"; return 1; }
-    i386_say "debootstrap of the i386 root failed (no network?); see $cache/debootstrap.log"
+  for deb in "$a/archives/"*.deb; do
+    if ! dpkg-deb -x "$deb" "$r"; then
+      i386_say "cannot unpack $deb into $r (no room on disk?)"
+      return 1
+    fi
+  done
+  rm -f "$a/archives/"*.deb
+  if ! { printf 'root:x:0:0:root:/root:/bin/sh\n' >"$r/etc/passwd" &&
+         printf 'root:x:0:\n' >"$r/etc/group" &&
+         mkdir -p "$r/root" "$r/proc" "$r/dev" "$r/tmp" "$r/var/lib/tarvek" &&
+         chmod 1777 "$r/tmp" && ldconfig -r "$r" && wine_zlib_dlls "$r"; }; then
+    i386_say "cannot finish the i386 root in $r (no room on disk?)"
     return 1
   fi
-  root_bind /proc "$r/proc" && root_bind /dev "$r/dev" || return 1
-  if ! chroot "$r" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
-       sh -c 'apt-get -q -o Acquire::Languages=none update && apt-get -q install -y --no-install-recommends wine wine32 && apt-get clean' \
-       >"$cache/wine-install.log" 2>&1; then
-    need_room "$cache" 100 >/dev/null 2>&1 || { i386_say "no room on disk for Wine in $r"; return 1; }
-    i386_say "installing Wine in the i386 root failed (no network?); see $cache/wine-install.log"
-    return 1
-  fi
-  i386_unmount
   echo "$i386_recipe" >"$r/.tarvek-ready"
   if ! root_usable "$r"; then
     i386_say "the new i386 root $r does not run an i386 program"
@@ -294,7 +394,8 @@ i386_unmount() {
 }
 
 # Everything this run set up, undone: processes in the root, mounts, the
-# binfmt entry, and binfmt_misc itself when this run mounted it.
+# binfmt entry, and binfmt_misc itself when this run mounted it and no other
+# program has registered an entry in it meanwhile.
 i386_cleanup() {
   [ -n "${i386_root:-}" ] && [ ${#i386_mounts[@]} -gt 0 ] && end_processes_in_root "$i386_root"
   i386_unmount
@@ -303,7 +404,11 @@ i386_cleanup() {
   fi
   i386_binfmt_registered=
   if [ -n "$i386_binfmt_mounted" ]; then
-    umount "$binfmt_dir" 2>/dev/null || i386_say "cannot unmount $binfmt_dir"
+    if [ -n "$(binfmt_entries)" ]; then
+      i386_say "leaving binfmt_misc mounted on $binfmt_dir: other programs have entries in it"
+    else
+      umount "$binfmt_dir" 2>/dev/null || i386_say "cannot unmount $binfmt_dir"
+    fi
   fi
   i386_binfmt_mounted=
 }

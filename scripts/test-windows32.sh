@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The 32-bit Windows programs themselves (build-win32, the product), started
-# and driven on an x86-64 machine that cannot execute 32-bit code: 32-bit Wine
-# in an i386 Debian root, every i386 program run by qemu-i386 through
-# binfmt_misc.
+# and driven under 32-bit Wine in an i386 Debian root: natively where the
+# machine runs 32-bit x86 code itself, else every i386 program run by
+# qemu-i386 through binfmt_misc. The stage prints which path it took.
 #
-#   setup   qemu-i386 (qemu-user of the release's backports suite, fetched
-#           with apt-get download through an apt configuration of our own and
-#           unpacked with dpkg-deb) and the i386 root (debootstrap minbase
-#           plus wine and wine32), both kept in $TARVEK_CACHE (default
+#   setup   the path: a tiny static i386 program tried first, with no entry
+#           of ours in binfmt_misc (an entry a killed run left behind is
+#           removed); when it does not run, qemu-i386 (qemu-user of the
+#           release's backports suite, fetched with apt-get download through
+#           an apt configuration of our own and unpacked with dpkg-deb) is
+#           registered as the binfmt entry tarvek-test-windows32; and the
+#           i386 root (wine and wine32 with what they need, i386 packages
+#           fetched the same way and unpacked: nothing configured under
+#           emulation). Both are kept in $TARVEK_CACHE (default
 #           /var/cache/tarvek) and made only when missing or unusable; the
 #           machine's apt sources and installed packages stay as they are;
 #   stage 1 the unit tests built for 32-bit Windows (build-win32-tests), each
@@ -20,8 +25,12 @@
 #           backup, the handling file another program holds open, and
 #           tarvek-cfg.exe's /? and folder message
 #           (scripts/wine-scenario-lib.sh).
-# Needs root (chroot, mounts, binfmt_misc). Every mount and the binfmt entry
-# this run made are undone when it ends, also on failure or Ctrl-C.
+# Builds as the user who runs it; only what needs root (chroot, mounts,
+# binfmt_misc) runs as root, through sudo when the user is not root, and the
+# files that part writes in the tree (build-win32/e2e) are handed back to the
+# user. The Wine prefix lives in the i386 root, not in the tree. Every mount and the binfmt entry
+# this run made are undone when it ends, also on failure or Ctrl-C; a
+# binfmt_misc it found mounted, or that holds other entries, stays mounted.
 #
 # Usage: scripts/test-windows32.sh
 set -euo pipefail
@@ -35,11 +44,7 @@ if [ $# -gt 0 ]; then
   echo "usage: scripts/test-windows32.sh" >&2
   exit 2
 fi
-# chroot, mounts and binfmt_misc need root.
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null; then
-    exec sudo --preserve-env=TARVEK_CACHE,TARVEK_LINUX_SAVED,TARVEK_WIN32_TEST_SECONDS "$0" "$@"
-  fi
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
   echo "windows32: needs root (chroot, mounts and binfmt_misc), and sudo is missing" >&2
   exit 2
 fi
@@ -60,34 +65,53 @@ cleanup() {
   fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   i386_cleanup
+  # Started through sudo by this script: the user gets back what root wrote.
+  if [ -n "${TARVEK_WIN32_BUILT:-}" ] && [ -n "${SUDO_UID:-}" ] && [ -d "$out" ]; then
+    chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out" || i386_say "cannot hand $out back to user $SUDO_UID"
+  fi
   exit "$code"
 }
 trap cleanup EXIT
 trap 'echo "windows32: interrupted"; exit 130' INT TERM
 
-# --- Packages and builds ---------------------------------------------------
-"$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool
-stage "build: win32 (product) and its unit tests for 32-bit Windows"
-cmake --preset win32 >/dev/null
-if ! cmake --build --preset win32 -j2; then
-  fail "the 32-bit programs do not build (above): nothing to run"
-  summary
-  exit 1
+# --- Packages and builds, as the user who ran the stage ---------------------
+build_all() {
+  "$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool
+  stage "build: win32 (product) and its unit tests for 32-bit Windows"
+  cmake --preset win32 >/dev/null
+  if ! cmake --build --preset win32 -j2; then
+    fail "the 32-bit programs do not build (above): nothing to run"
+    summary
+    exit 1
+  fi
+  # The unit tests: the product's configuration with its tests, in a folder of
+  # their own so the product stays as it ships. When they don't build, the
+  # programs are still run.
+  cmake --preset win32 -B "$root/build-win32-tests" -DTARVEK_TESTS=ON >/dev/null
+  tests_built=1
+  cmake --build "$root/build-win32-tests" -j2 || { fail "the unit tests for 32-bit Windows do not build"; tests_built=; }
+  # The Linux tarvek-cfg that tarvek-cfg.exe is compared with, up to date.
+  [ -f "$root/build/build.ninja" ] || cmake --preset default >/dev/null
+  cmake --build --preset default --target tarvek-cfg
+  stage_time build
+}
+
+if [ -n "${TARVEK_WIN32_BUILT:-}" ]; then
+  # Built by this script before it went through sudo.
+  tests_built=${TARVEK_WIN32_TESTS_BUILT:-}
+  [ -n "$tests_built" ] || fail "the unit tests for 32-bit Windows do not build (above)"
+else
+  build_all
+  # chroot, mounts and binfmt_misc need root: the rest runs through sudo.
+  if [ "$(id -u)" -ne 0 ]; then
+    exec sudo --preserve-env=TARVEK_CACHE,TARVEK_LINUX_SAVED,TARVEK_WIN32_TEST_SECONDS \
+      env TARVEK_WIN32_BUILT=1 TARVEK_WIN32_TESTS_BUILT="$tests_built" "$root/scripts/test-windows32.sh"
+  fi
 fi
-# The unit tests: the product's configuration with its tests, in a folder of
-# their own so the product stays as it ships. When they don't build, the
-# programs are still run.
-cmake --preset win32 -B "$root/build-win32-tests" -DTARVEK_TESTS=ON >/dev/null
-tests_built=1
-cmake --build "$root/build-win32-tests" -j2 || { fail "the unit tests for 32-bit Windows do not build"; tests_built=; }
-# The Linux tarvek-cfg that tarvek-cfg.exe is compared with, up to date.
 linux_cfg=$root/build/bin/tarvek-cfg
-[ -f "$root/build/build.ninja" ] || cmake --preset default >/dev/null
-cmake --build --preset default --target tarvek-cfg
-stage_time build
 
 # --- qemu-i386, binfmt_misc and the i386 root ------------------------------
-stage "setup: qemu-i386 and the i386 root in $cache"
+stage "setup: native or qemu-i386, and the i386 root in $cache"
 mkdir -p "$cache" || { i386_say "cannot make the cache folder $cache"; exit 1; }
 # One run at a time on this machine: runs share the binfmt entry, and the
 # root and its mounts when they share the cache.
@@ -96,9 +120,17 @@ if ! flock -n 9; then
   i386_say "waiting for another run of this stage to end"
   flock 9
 fi
-binfmt_ready || exit 1
-qemu=$(qemu_ready) || exit 1
-binfmt_register "$qemu" || exit 1
+if [ -e "$binfmt_dir/register" ]; then
+  binfmt_remove_stale || exit 1
+fi
+if i386_runs_natively; then
+  i386_say "path: native: this machine runs 32-bit x86 programs itself (no qemu, nothing registered in binfmt_misc)"
+else
+  i386_say "path: qemu-i386: this machine does not run 32-bit x86 programs itself; binfmt entry $i386_binfmt_name for this run"
+  binfmt_ready || exit 1
+  qemu=$(qemu_ready) || exit 1
+  binfmt_register "$qemu" || exit 1
+fi
 root_ready "$i386_root" || exit 1
 root_bind /proc "$i386_root/proc"
 root_bind /dev "$i386_root/dev"
@@ -112,13 +144,14 @@ mkdir -p "$out"
 start_display || exit 1
 
 stage "32-bit Wine prefix"
-export WINEPREFIX=$root/build-win32/wineprefix
+# Inside the i386 root (this is its path there), kept with the root.
+export WINEPREFIX=/var/lib/tarvek/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 # One server for the whole stage: under emulation each start of one costs seconds.
-mkdir -p "$WINEPREFIX"
+mkdir -p "$i386_root$WINEPREFIX"
 "$wine" --start-server
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ ! -f "$i386_root$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || true
 fi
 wine_unmanaged
