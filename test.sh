@@ -3,7 +3,9 @@
 #   unit, editor and tool tests (ctest), the window tests under Xvfb, the
 #   same suite under AddressSanitizer + UndefinedBehaviorSanitizer, a short
 #   fuzz run, the Windows build with its tests under wine64, and the 32-bit
-#   Windows programs themselves under 32-bit Wine (qemu-i386, as root).
+#   Windows programs themselves under 32-bit Wine (natively where the machine
+#   runs 32-bit code, else through qemu-i386; the part that needs root runs
+#   through sudo), after a check of that stage's guard rails.
 # Every stage runs even when an earlier one failed; the summary at the end
 # names the stages that failed, and the exit status is 1 when any did.
 #   ./test.sh            all stages
@@ -64,7 +66,9 @@ if [ "${1:-all}" != quick ]; then
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
   stage "Windows build, its tests and the editor under Wine" \
     env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows.sh
-  stage "32-bit Windows programs under 32-bit Wine (qemu-i386)" \
+  stage "The 32-bit stage's guard rails: binfmt_misc entries and mounts (as a normal user)" \
+    scripts/test-binfmt-guards.sh
+  stage "32-bit Windows programs under 32-bit Wine (natively or through qemu-i386)" \
     env TARVEK_LINUX_SAVED=build/e2e/linux-saved.cfg scripts/test-windows32.sh
 fi
 
