@@ -24,3 +24,26 @@ elseif(MSVC)
   # purpose; the "_s" variants would not build elsewhere.
   add_compile_definitions(_CRT_SECURE_NO_WARNINGS)
 endif()
+
+# What Explorer shows of a program: the icon, the version resource (product
+# and file version from project(VERSION)) and, given MANIFEST, the
+# application manifest. resources/program.rc.in configured for TARGET.
+set(TARVEK_VENDOR "Tarvek" CACHE STRING "Company name in the Windows programs' version resource")
+function(tarvek_program_resources target description)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "MANIFEST" "")
+  set(TARVEK_PROGRAM ${target})
+  set(TARVEK_FILE_DESCRIPTION "${description}")
+  set(TARVEK_ICON_FILE ${PROJECT_SOURCE_DIR}/resources/icons/tarvek.ico)
+  set(TARVEK_MANIFEST_LINE "")
+  if(arg_MANIFEST)
+    # 1: the manifest of an exe; 24: RT_MANIFEST.
+    set(TARVEK_MANIFEST_LINE "1 24 \"${arg_MANIFEST}\"")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-program.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/program.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  # The resource compiler finds resource.h there; a new icon or manifest
+  # rebuilds the resources.
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${TARVEK_ICON_FILE} ${arg_MANIFEST})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/resources)
+endfunction()

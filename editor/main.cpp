@@ -4,6 +4,14 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*showCommand*/) {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, editorDialogProc, 0);
-    return 0;
+#ifdef _WIN32
+    // The controls of version 6 that the manifest asks for (the Linux layer
+    // draws its own).
+    const INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
+    // -1: the window could not be made or shown (on Linux: no display, said
+    // on standard error); the program then fails instead of reporting success.
+    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, editorDialogProc, 0);
+    return result == -1 ? 1 : 0;
 }

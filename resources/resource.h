@@ -1,8 +1,11 @@
-// resource.h - identifiers of the editor's resources: dialog template,
+// resource.h - identifiers of the editor's resources: icon, dialog template,
 // menu, controls and menu commands. The numbers are fixed: editor.rc, the
 // editor code and its tests all refer to them.
 #ifndef TARVEK_RESOURCE_H
 #define TARVEK_RESOURCE_H
+
+// The program's icon (program.rc.in on Windows; built into the Linux layer)
+#define IDI_TARVEK                           1
 
 // Templates
 #define IDD_EDITOR                           101
