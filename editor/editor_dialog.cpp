@@ -88,9 +88,26 @@ void setDirectory() {
         MessageBoxA(dialog(), "Restart Tarvek for new setting to take effect", "Info", MB_OK);
 }
 
+// The program's icon on the window's caption (small) and in the task bar and
+// Alt+Tab (big), each at the size the display asks for.
+void showProgramIcon(HWND window) {
+    const HINSTANCE program = GetModuleHandleA(nullptr);
+    const struct {
+        WPARAM which;
+        int width, height;
+    } icons[] = {{ICON_SMALL, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)},
+                 {ICON_BIG, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}};
+    for (const auto& icon : icons) {
+        const HANDLE image = LoadImageA(program, MAKEINTRESOURCEA(IDI_TARVEK), IMAGE_ICON, icon.width,
+                                        icon.height, LR_DEFAULTCOLOR | LR_SHARED);
+        if (image) SendMessageA(window, WM_SETICON, icon.which, reinterpret_cast<LPARAM>(image));
+    }
+}
+
 void onInitDialog(HWND window) {
     editorView() = EditorView{};
     editorView().dialog = window;
+    showProgramIcon(window);
     if (!prepareHandlingFiles(window)) return;
     setUpControls();
     // Said once the window is on screen: the modal loop delivers it after

@@ -1,9 +1,9 @@
 // windows_api.h - the one door to the Win32 API for editor/ and setup/.
 //
-// On Windows this is <windows.h> and <shlobj.h>. Elsewhere it declares the
-// subset of the API the editor calls, with the documented numeric values,
-// implemented over FLTK in platform/linux/. Add to this subset only what the
-// editor calls.
+// On Windows this is <windows.h>, <commctrl.h> and <shlobj.h>. Elsewhere it
+// declares the subset of the API the editor calls, with the documented
+// numeric values, implemented over FLTK in platform/linux/. Add to this
+// subset only what the editor calls.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #else  // our own layer
@@ -46,11 +47,16 @@ using LPVOID = void*;
 using REGSAM = DWORD;
 using LSTATUS = LONG;
 
+using HANDLE = void*;
+
 struct HWND__;
 struct HINSTANCE__;
+struct HICON__;
 struct HKEY__;
 using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+using HICON = HICON__*;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 
@@ -85,6 +91,7 @@ inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_APP = 0x8000;  // the first of the program's own messages
@@ -108,6 +115,9 @@ inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr WORD EN_UPDATE = 0x0400;
 
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+
 inline constexpr int SW_SHOW = 5;
 
 inline constexpr int IDOK = 1;
@@ -121,6 +131,15 @@ inline constexpr UINT MB_YESNO = 0x00000004;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;
 inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+
+// [SECTION] Icons and system metrics
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_SHARED = 0x8000;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
 
 // [SECTION] Registry
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<UINT_PTR>(0x80000001u)))
@@ -190,6 +209,12 @@ BOOL ShowWindow(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus();
+
+// The program's module and its icon. The layer's icons are always shared
+// (LR_SHARED): they live as long as the program.
+HMODULE GetModuleHandleA(LPCSTR moduleName);
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags);
+int GetSystemMetrics(int index);
 
 // Message boxes
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

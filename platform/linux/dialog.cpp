@@ -13,6 +13,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/x.H>
@@ -121,6 +122,20 @@ void Dialog::setCaption(std::string_view caption) {
     caption_ = caption;
     captionUtf8_ = utf8FromCp1252(caption_);
     window_->label(captionUtf8_.c_str());
+}
+
+// The window manager gets every icon the window has (the X property
+// _NET_WM_ICON holds them all) and picks the size it draws.
+LRESULT Dialog::setIcon(WPARAM which, HICON icon) {
+    if (which != ICON_SMALL && which != ICON_BIG) return 0;
+    const HICON previous = icons_[which];
+    icons_[which] = icon;
+    const Fl_RGB_Image* images[2];
+    int count = 0;
+    for (HICON each : icons_)
+        if (each) images[count++] = reinterpret_cast<const Fl_RGB_Image*>(each);
+    window_->icons(images, count);
+    return reinterpret_cast<LRESULT>(previous);
 }
 
 void Dialog::show() {
@@ -245,6 +260,7 @@ LRESULT Dialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT: return copyTextOut(caption_, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(caption_.size());
     case WM_CLOSE: postMessage(handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
+    case WM_SETICON: return setIcon(wParam, reinterpret_cast<HICON>(lParam));
     default: return 0;
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Fl_Menu_Bar;
+class Fl_RGB_Image;
 class Fl_Window;
 struct Fl_Menu_Item;
 
@@ -82,6 +83,9 @@ private:
     void buildMenu(const MenuTemplate& menu);
     bool addControls(const DialogTemplate& source, std::string& problem);
     void setCaption(std::string_view caption);
+    // WM_SETICON: `icon` (an image of LoadImageA, or null) becomes the
+    // window's small or big icon; returns the one it replaces.
+    LRESULT setIcon(WPARAM which, HICON icon);
     std::vector<Control*> focusOrder(bool tabStopsOnly) const;
     void moveFocus(int step, bool tabStopsOnly);
 
@@ -89,6 +93,7 @@ private:
     DWORD style_;
     std::string caption_;
     std::string captionUtf8_;
+    HICON icons_[2] = {};  // ICON_SMALL, ICON_BIG
     std::unique_ptr<DialogWindow> window_;
     Fl_Menu_Bar* menuBar_ = nullptr;
     std::vector<std::string> menuLabels_;  // storage of the menu items' texts

@@ -7,9 +7,6 @@
 
 #include <string>
 
-// The program's module, for the instance handle WinMain receives.
-struct HINSTANCE__ {};
-
 namespace {
 
 // The command line without the program's name, arguments separated by one
@@ -28,7 +25,6 @@ constexpr int kShowDefault = 10;  // SW_SHOWDEFAULT
 }  // namespace
 
 int main(int argc, char** argv) {
-    static HINSTANCE__ module;
     std::string line = commandLine(argc, argv);
-    return WinMain(&module, nullptr, line.data(), kShowDefault);
+    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), kShowDefault);
 }

@@ -3,6 +3,9 @@
 #include "dialog_fixture.h"
 #include "layer.h"
 
+#include "resource.h"
+
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
@@ -308,6 +311,48 @@ TEST_F(DialogTest, CaptionIsTheWindowsText) {
     EXPECT_STREQ(tarvek::layer::flWindowOf(dialog)->label(), "Tarvek \xC3\xA9");
     EXPECT_EQ(GetWindowTextA(dialog, buffer, 4), 3);
     EXPECT_STREQ(buffer, "Tar");
+}
+
+// The program's icon: LoadImageA knows IDI_TARVEK only, at any square size
+// (one it lacks is scaled from the next larger), one shared picture per
+// size; WM_SETICON answers with the icon it replaces.
+TEST_F(DialogTest, ProgramIconLoadsPerSizeAndSetIconReturnsThePreviousOne) {
+    const HINSTANCE program = GetModuleHandleA(nullptr);
+    ASSERT_NE(program, nullptr);
+    const LPCSTR icon = MAKEINTRESOURCEA(IDI_TARVEK);
+    const HANDLE small = LoadImageA(program, icon, IMAGE_ICON, 16, 16, LR_SHARED);
+    const HANDLE odd = LoadImageA(program, icon, IMAGE_ICON, 40, 40, LR_SHARED);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_NE(small, odd);
+    EXPECT_EQ(LoadImageA(program, icon, IMAGE_ICON, 16, 16, LR_SHARED), small);
+    for (const HANDLE image : {small, odd}) {
+        const auto* rgb = static_cast<const Fl_RGB_Image*>(image);
+        EXPECT_EQ(rgb->w(), rgb == small ? 16 : 40);
+        EXPECT_EQ(rgb->h(), rgb->w());
+        EXPECT_EQ(rgb->d(), 4);  // with its transparency
+    }
+    const struct {
+        LPCSTR name;
+        UINT type;
+        int width, height;
+    } refused[] = {{MAKEINTRESOURCEA(IDD_EDITOR), IMAGE_ICON, 16, 16},
+                   {icon, 0 /* IMAGE_BITMAP */, 16, 16},
+                   {icon, IMAGE_ICON, 0, 0},
+                   {icon, IMAGE_ICON, 16, 32}};
+    for (const auto& r : refused)
+        EXPECT_EQ(LoadImageA(program, r.name, r.type, r.width, r.height, LR_SHARED), nullptr) << r.width;
+
+    open();
+    const auto set = [&](WPARAM which, HANDLE image) {
+        return SendMessageA(dialog, WM_SETICON, which, reinterpret_cast<LPARAM>(image));
+    };
+    EXPECT_EQ(set(ICON_SMALL, small), 0);
+    EXPECT_EQ(set(ICON_BIG, odd), 0);
+    EXPECT_EQ(set(ICON_SMALL, odd), reinterpret_cast<LRESULT>(small));
+    EXPECT_EQ(set(ICON_BIG, nullptr), reinterpret_cast<LRESULT>(odd));
+    EXPECT_EQ(set(7, small), 0);  // neither small nor big: nothing changes
+    EXPECT_EQ(set(ICON_SMALL, small), reinterpret_cast<LRESULT>(odd));
 }
 
 TEST_F(DialogTest, UnknownHandlesAndIdentifiersFindNothing) {
