@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test:
 #   unit, editor and tool tests (ctest), the window tests under Xvfb, the
-#   same suite under AddressSanitizer + UndefinedBehaviorSanitizer, a short
-#   fuzz run, the Windows build with its tests under wine64, and the 32-bit
-#   Windows programs themselves under 32-bit Wine (natively where the machine
-#   runs 32-bit code, else through qemu-i386; the part that needs root runs
+#   install rules and the Debian package, the same suite under
+#   AddressSanitizer + UndefinedBehaviorSanitizer, a short fuzz run, the
+#   Windows build with its tests under wine64, and the 32-bit Windows
+#   programs themselves under 32-bit Wine (natively where the machine runs
+#   32-bit code, else through qemu-i386; the part that needs root runs
 #   through sudo), after a check of that stage's guard rails.
 # Every stage runs even when an earlier one failed; the summary at the end
 # names the stages that failed, and the exit status is 1 when any did.
@@ -62,6 +63,7 @@ stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
 stage "Under a window manager: the end-to-end scripts, caption, close box, Alt+F4 (openbox on Xvfb)" scripts/test-e2e-wm.sh build
 
 if [ "${1:-all}" != quick ]; then
+  stage "Packaging: the install, menu entry, man pages, completion and the Debian package" scripts/test-packaging.sh
   stage "Sanitizers: every test under ASan and UBSan" scripts/test-asan.sh
   stage "Fuzz round trip (short run)" scripts/test-fuzz-short.sh
   stage "Windows build, its tests and the editor under Wine" \

@@ -18,6 +18,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
   mingw-w64 wine64 unzip openbox git
+  desktop-file-utils appstream man-db bash-completion dpkg-dev file lintian icoutils
 )
 if (($#)); then packages=("$@"); fi
 

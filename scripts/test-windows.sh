@@ -7,9 +7,12 @@
 #           themselves are started by scripts/test-windows32.sh);
 #   headers the 32-bit exes are PE32 (pei-i386), tarvek.exe a GUI program with
 #           its dialog and menu resources, tarvek-cfg.exe a console program,
-#           and neither needs a DLL beyond those of Windows itself;
+#           and neither needs a DLL beyond those of Windows itself; both
+#           exes of both builds carry the version resource, our icon and
+#           their manifest (scripts/pe-resources-lib.sh);
 #   stage 1 the unit tests built for Windows, run under wine64;
-#   stage 2 tarvek.exe under wine64 and Xvfb, driven by keyboard: first start
+#   stage 2 tarvek.exe (with its manifest: common controls 6, DPI awareness)
+#           under wine64 and Xvfb, driven by keyboard: first start
 #           with nothing remembered (browser cancelled), then the editing
 #           scenario of scripts/test-e2e-editor.sh on a scratch copy of the
 #           demo game remembered in Wine's registry;
@@ -29,6 +32,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 source "$root/scripts/e2e-lib.sh"
 source "$root/scripts/wine-scenario-lib.sh"
+source "$root/scripts/pe-resources-lib.sh"
 
 screenshot=
 if [ "${1:-}" = "--screenshot" ] && [ -n "${2:-}" ]; then
@@ -39,7 +43,7 @@ elif [ $# -gt 0 ]; then
 fi
 
 # --- Packages --------------------------------------------------------------
-"$root/scripts/install-deps.sh" mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip
+"$root/scripts/install-deps.sh" mingw-w64 wine64 googletest xvfb xdotool imagemagick unzip icoutils
 
 # --- Build -----------------------------------------------------------------
 stage "build: win32 (product) and win64-wine"
@@ -100,6 +104,15 @@ want_list="tarvek-win32/README.txt tarvek-win32/tarvek-cfg.exe "
 [ "$zip_list" = "$want_list" ] &&
   pass "build-win32/tarvek-win32.zip holds $want_list" ||
   fail "tarvek-win32.zip holds '$zip_list', want '$want_list'"
+
+# What Explorer shows of each program: version, icon, manifest.
+version=$(sed -n 's/^project(Tarvek VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+for dir in build-win32 build-win64; do
+  mkdir -p "$root/$dir/resources-check"
+  check_program_resources "$root/$dir/bin/tarvek-cfg.exe" "$version" "Tarvek handling file tool" "$root/$dir/resources-check"
+  [ -f "$root/$dir/bin/tarvek.exe" ] &&
+    check_program_resources "$root/$dir/bin/tarvek.exe" "$version" "Tarvek handling editor" "$root/$dir/resources-check"
+done
 stage_time headers
 
 # --- Wine ------------------------------------------------------------------

@@ -20,10 +20,12 @@
 #   stage 2 tarvek-cfg.exe check and normalize on every fixture, against the
 #           Linux tarvek-cfg: the same exit codes, the same normalized bytes,
 #           and the same check report but for CR LF line ends;
-#   stage 3 tarvek.exe on Xvfb: the first start with nothing remembered, and
-#           the keyboard scenario of the 64-bit stage, its saved file and
-#           backup, the handling file another program holds open, and
-#           tarvek-cfg.exe's /? and folder message
+#   build   also: both exes carry the version resource, our icon and their
+#           manifest (scripts/pe-resources-lib.sh);
+#   stage 3 tarvek.exe (with its manifest) on Xvfb: the first start with
+#           nothing remembered, and the keyboard scenario of the 64-bit
+#           stage, its saved file and backup, the handling file another
+#           program holds open, and tarvek-cfg.exe's /? and folder message
 #           (scripts/wine-scenario-lib.sh).
 # Builds as the user who runs it; only what needs root (chroot, mounts,
 # binfmt_misc) runs as root, through sudo when the user is not root, and the
@@ -39,6 +41,7 @@ root=$PWD
 source "$root/scripts/e2e-lib.sh"
 source "$root/scripts/wine-scenario-lib.sh"
 source "$root/scripts/i386-root-lib.sh"
+source "$root/scripts/pe-resources-lib.sh"
 
 if [ $# -gt 0 ]; then
   echo "usage: scripts/test-windows32.sh" >&2
@@ -76,7 +79,7 @@ trap 'echo "windows32: interrupted"; exit 130' INT TERM
 
 # --- Packages and builds, as the user who ran the stage ---------------------
 build_all() {
-  "$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool
+  "$root/scripts/install-deps.sh" mingw-w64 xvfb xdotool icoutils
   stage "build: win32 (product) and its unit tests for 32-bit Windows"
   cmake --preset win32 >/dev/null
   if ! cmake --build --preset win32 -j2; then
@@ -109,6 +112,14 @@ else
   fi
 fi
 linux_cfg=$root/build/bin/tarvek-cfg
+
+# The 32-bit programs as Explorer shows them: version, icon, manifest.
+version=$(sed -n 's/^project(Tarvek VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+resources_check=$(mktemp -d)
+check_program_resources "$root/build-win32/bin/tarvek-cfg.exe" "$version" "Tarvek handling file tool" "$resources_check"
+[ -f "$root/build-win32/bin/tarvek.exe" ] &&
+  check_program_resources "$root/build-win32/bin/tarvek.exe" "$version" "Tarvek handling editor" "$resources_check"
+rm -rf "$resources_check"
 
 # --- qemu-i386, binfmt_misc and the i386 root ------------------------------
 stage "setup: native or qemu-i386, and the i386 root in $cache"
