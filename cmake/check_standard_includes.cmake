@@ -2,10 +2,15 @@
 # standard library and the folder's own headers: the handling library must
 # build on every system from standard C++ alone.
 #
-#   cmake -DFOLDER=<dir> [-DALSO_ALLOWED=a.h,b.h] -P check_standard_includes.cmake
+#   cmake -DFOLDER=<dir> [-DALSO_ALLOWED=a.h,b.h] [-DANY_OWN_HEADER=ON]
+#         [-DREFUSED=filesystem,...] -P check_standard_includes.cmake
 #
-# <...> must name a standard header; "..." a header in FOLDER or one of
-# ALSO_ALLOWED (headers of ours that are themselves standard C++ only).
+# <...> must name a standard header, and none of REFUSED; "..." a header in
+# FOLDER or one of ALSO_ALLOWED (headers of ours that are themselves
+# standard C++ only), or with ANY_OWN_HEADER any header of ours. The editor
+# and start-up are checked with REFUSED=filesystem: they reach the file
+# system only through windows_api.h and file_status.h, which name a file the
+# way it is opened, never through a second conversion of its name.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT FOLDER)
@@ -29,6 +34,7 @@ set(standard_headers
 
 file(GLOB sources "${FOLDER}/*.h" "${FOLDER}/*.cpp")
 string(REPLACE "," ";" own_headers "${ALSO_ALLOWED}")
+string(REPLACE "," ";" refused_headers "${REFUSED}")
 foreach(source IN LISTS sources)
   get_filename_component(name "${source}" NAME)
   list(APPEND own_headers "${name}")
@@ -41,9 +47,11 @@ foreach(source IN LISTS sources)
     if(line MATCHES "<([^>]+)>")
       if(NOT CMAKE_MATCH_1 IN_LIST standard_headers)
         string(APPEND faults "\n  ${source}: <${CMAKE_MATCH_1}> is not a standard C++ header")
+      elseif(CMAKE_MATCH_1 IN_LIST refused_headers)
+        string(APPEND faults "\n  ${source}: <${CMAKE_MATCH_1}> is refused in this folder")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
-      if(NOT CMAKE_MATCH_1 IN_LIST own_headers)
+      if(NOT ANY_OWN_HEADER AND NOT CMAKE_MATCH_1 IN_LIST own_headers)
         string(APPEND faults "\n  ${source}: \"${CMAKE_MATCH_1}\" is not a header of this folder")
       endif()
     else()
@@ -53,5 +61,8 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(faults)
+  if(REFUSED)
+    message(FATAL_ERROR "Only standard C++ headers but ${REFUSED}, and headers of ours, may be included in ${FOLDER}:${faults}")
+  endif()
   message(FATAL_ERROR "Only standard C++ headers and its own may be included in ${FOLDER}:${faults}")
 endif()

@@ -1,9 +1,7 @@
 #include "file_warnings.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "file_io.h"
+#include "file_status.h"
 
 namespace {
 
@@ -20,10 +18,9 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 
 std::string handlingPath(const Session& current) { return hostFilePath(current.HandlingPath); }
 
-bool existsNow(const Session& current) {
-    std::error_code ignored;
-    return std::filesystem::exists(handlingPath(current), ignored);
-}
+// Something may stand at the handling file's path now (a path the system
+// can't tell about counts).
+bool existsNow(const Session& current) { return pathStatus(handlingPath(current)).kind != PathKind::Missing; }
 
 // The file is on disk but what the editor holds is not all of it.
 bool existedButNotReadWhole(const Session& current) {
@@ -117,6 +114,10 @@ std::string changedOnDiskQuestion() {
            "Save anyway?";
 }
 
+std::string uncheckedQuestion(const std::string& reason) {
+    return "Tarvek could not check whether another program changed handling.cfg (" + reason + "). Save anyway?";
+}
+
 bool confirmSave(HWND owner) {
     const Session& current = session();
     // A file not read whole at start, or one that appeared since: what is
@@ -129,9 +130,10 @@ bool confirmSave(HWND owner) {
     if (!account.empty() && !askYes(owner, leftOutQuestion(account.lineCount(), account.entries.front().at.line)))
         return false;
     // The first question has said the file on disk gets replaced.
-    if (!unread && current.load.stamp.exists && fileChangedSince(handlingPath(current), current.load.stamp) &&
-        !askYes(owner, changedOnDiskQuestion()))
-        return false;
+    if (unread) return true;
+    const FileChange change = fileChangeSince(handlingPath(current), current.load.stamp);
+    if (change.result == FileChange::Changed) return askYes(owner, changedOnDiskQuestion());
+    if (change.result == FileChange::Unknown) return askYes(owner, uncheckedQuestion(change.reason));
     return true;
 }
 

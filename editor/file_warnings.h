@@ -6,7 +6,8 @@
 // not be made, or the load leaves lines out that a Save would not write
 // back. Before a Save, Yes/No questions (No the default) ask before a file
 // that was not read whole is replaced, before lines are left out, and
-// before changes another program made since the start are replaced. After a
+// before changes another program made since the start are replaced, or
+// when whether it made any can't be checked. After a
 // good Save the file is Tarvek's own, so none of them comes back.
 #pragma once
 
@@ -41,3 +42,4 @@ void noteSaved(const FileStamp& written);
 std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles);
 std::string leftOutQuestion(std::size_t lines, long firstLine);
 std::string changedOnDiskQuestion();
+std::string uncheckedQuestion(const std::string& reason);

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-
+#include "file_status.h"
 #include "writer.h"
 
 // [SECTION] Reading
@@ -26,9 +24,9 @@ std::string systemReason(int error) {
 // ---------------------------------------------------------------------------
 
 void reserveFileSize(const std::string& path, std::string& bytes) {
-    std::error_code error;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
+    const PathStatus status = pathStatus(path);
+    if (status.kind == PathKind::File && status.size < bytes.max_size())
+        bytes.reserve(static_cast<std::size_t>(status.size));
 }
 
 namespace {
@@ -37,8 +35,7 @@ FileRead readFailure(ReadStatus status, std::string reason) { return {status, st
 
 // Why a file that exists could not be opened, in the system's words.
 FileRead openFailure(const std::string& path, int error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return readFailure(ReadStatus::IsFolder, "is a folder");
+    if (pathStatus(path).kind == PathKind::Folder) return readFailure(ReadStatus::IsFolder, "is a folder");
     if (error == ENOENT) return readFailure(ReadStatus::Missing, systemReason(error));
     if (error != EACCES && error != EPERM) return readFailure(ReadStatus::OpenFailed, systemReason(error));
 #ifdef _WIN32
@@ -109,8 +106,7 @@ std::string FileRead::describe() const {
 std::FILE* openFileForReading(const std::string& path, FileRead& read) {
     read = {};
     // A folder opens for reading on some systems and then fails to read.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (pathStatus(path).kind == PathKind::Folder) {
         read = readFailure(ReadStatus::IsFolder, "is a folder");
         return nullptr;
     }
@@ -145,27 +141,38 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& rea
 
 FileStamp stampOfFile(const std::string& path, std::string_view bytes) {
     FileStamp stamp;
-    std::error_code error;
-    stamp.size = std::filesystem::file_size(path, error);
-    if (error) return stamp;
-    auto modified = std::filesystem::last_write_time(path, error);
-    if (error) return stamp;
+    const PathStatus status = pathStatus(path);
+    if (status.kind == PathKind::Unknown) {
+        stamp.unknown = status.reason;
+        return stamp;
+    }
+    if (!status.exists()) return stamp;
     stamp.exists = true;
-    stamp.modified = static_cast<long long>(modified.time_since_epoch().count());
+    stamp.size = status.size;
+    stamp.modified = status.modified;
     stamp.hash = hashOf(bytes);
     return stamp;
 }
 
-bool fileChangedSince(const std::string& path, const FileStamp& stamp) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return false;
-    if (!stamp.exists) return true;
+FileChange fileChangeSince(const std::string& path, const FileStamp& stamp) {
+    const PathStatus before = pathStatus(path);
+    if (before.kind == PathKind::Unknown) return {FileChange::Unknown, before.reason};
+    // A file that has gone is not "changed": nothing of it could be replaced;
+    // nor is a folder that stands there now, which a save refuses.
+    if (!before.exists() || before.kind == PathKind::Folder) return {};
+    if (!stamp.unknown.empty()) return {FileChange::Unknown, stamp.unknown};
+    if (!stamp.exists || before.kind != PathKind::File) return {FileChange::Changed, ""};
+    if (before.size != stamp.size || before.modified != stamp.modified) return {FileChange::Changed, ""};
     std::string bytes;
-    // A file that can't be read now is judged by its size and time alone.
-    FileRead read = readFileContent(path, bytes);
-    FileStamp now = stampOfFile(path, bytes);
-    if (!now.exists) return false;
-    return now.size != stamp.size || now.modified != stamp.modified || (read.whole() && now.hash != stamp.hash);
+    const FileRead read = readFileContent(path, bytes);
+    if (read.status == ReadStatus::Missing) return {};
+    if (!read.whole()) return {FileChange::Unknown, read.describe()};
+    const FileStamp now = stampOfFile(path, bytes);
+    if (!now.unknown.empty()) return {FileChange::Unknown, now.unknown};
+    if (!now.exists) return {};
+    if (now.size != stamp.size || now.modified != stamp.modified || now.hash != stamp.hash)
+        return {FileChange::Changed, ""};
+    return {};
 }
 
 std::string toCrLf(std::string_view text) {

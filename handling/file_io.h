@@ -56,6 +56,7 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& rea
 // has written it since.
 struct FileStamp {
     bool exists = false;
+    std::string unknown;      // why the file system could not say what stood there; "" when it could
     std::uintmax_t size = 0;
     long long modified = 0;   // the file system's modification time, in its own ticks
     std::uint64_t hash = 0;   // of the bytes read
@@ -64,11 +65,22 @@ struct FileStamp {
 // The stamp of the file at `path` whose bytes were just read as `bytes`.
 FileStamp stampOfFile(const std::string& path, std::string_view bytes);
 
-// Whether the file at `path` is no longer what `stamp` recorded: it exists
-// now and its size, modification time or bytes differ, or it existed then
-// and another file stands there now. A file that has gone is not "changed":
-// nothing of it could be replaced.
-bool fileChangedSince(const std::string& path, const FileStamp& stamp);
+// Whether the file at `path` is still what a stamp recorded.
+struct FileChange {
+    enum Result {
+        Unchanged,  // the same size, time and bytes, or the file has gone or a
+                    // folder stands there (nothing of it could be replaced)
+        Changed,    // it exists now and its size, time or bytes differ, or it
+                    // did not exist then
+        Unknown,    // it could not be asked or read, now or when stamped: `reason` says why
+    };
+    Result result = Unchanged;
+    std::string reason;  // the system's words, for Unknown
+};
+
+// Compares the file at `path` now with `stamp`. A failure to ask or to read
+// is never taken for "unchanged".
+FileChange fileChangeSince(const std::string& path, const FileStamp& stamp);
 
 // The text with every '\n' written as CR LF, as a text-mode stream writes it.
 std::string toCrLf(std::string_view text);

@@ -22,7 +22,9 @@
 #           the backup was made;
 #   stage 4 a handling file another program holds open without sharing
 #           (hold_file.exe): the editor says so at start, and Save, answered
-#           No, leaves the file as it was; tarvek-cfg.exe takes /? and says
+#           No, leaves the file as it was; the same, and a change another
+#           program made, asked about in a game folder named in the ANSI code
+#           page ('Tomáš Œuvre €'); tarvek-cfg.exe takes /? and says
 #           "is a folder" for a folder.
 #
 # Usage: scripts/test-windows.sh [--screenshot FILE]
@@ -173,6 +175,7 @@ stage_time "stage 3"
 
 stage "stage 4: a handling file another program holds open"
 scenario_locked_file "$editor" "$root/build-win64/bin/hold_file.exe"
+scenario_ansi_folder "$editor" "$root/build-win64/bin/hold_file.exe"
 scenario_cfg_conventions "$cfg"
 stage_time "stage 4"
 

@@ -25,7 +25,8 @@
 #   stage 3 tarvek.exe (with its manifest) on Xvfb: the first start with
 #           nothing remembered, and the keyboard scenario of the 64-bit
 #           stage, its saved file and backup, the handling file another
-#           program holds open, and tarvek-cfg.exe's /? and folder message
+#           program holds open, the game in a folder named in the ANSI code
+#           page ('Tomáš Œuvre €'), and tarvek-cfg.exe's /? and folder message
 #           (scripts/wine-scenario-lib.sh).
 # Builds as the user who runs it; only what needs root (chroot, mounts,
 # binfmt_misc) runs as root, through sudo when the user is not root, and the
@@ -225,6 +226,7 @@ if [ -f "$editor" ]; then
   scenario_saved_file "$cfg"
   if [ -f "$root/build-win32-tests/bin/hold_file.exe" ]; then
     scenario_locked_file "$editor" "$root/build-win32-tests/bin/hold_file.exe"
+    scenario_ansi_folder "$editor" "$root/build-win32-tests/bin/hold_file.exe"
   else
     fail "no build-win32-tests/bin/hold_file.exe for the locked-file scenario"
   fi

@@ -111,11 +111,12 @@ scenario_first_start() {
 
 # Remembers game directory $1 in Wine's registry as the editor stores it: the
 # directory as a Windows path (Wine's drive Z: is the root of this file
-# system), its NUL and zero filler, 512 bytes of REG_BINARY.
+# system) in the ANSI code page (1252), its NUL and zero filler, 512 bytes of
+# REG_BINARY.
 remember_game_dir() {
   local windows_dir="Z:${1//\//\\}\\" hex
-  hex=$({ printf '%s' "$windows_dir"; head -c $((512 - ${#windows_dir})) /dev/zero; } |
-        od -An -v -tx1 | tr -d ' \n')
+  hex=$(printf '%s' "$windows_dir" | iconv -f UTF-8 -t CP1252 | od -An -v -tx1 | tr -d ' \n')
+  hex=$hex$(printf '%0*d' $((1024 - ${#hex})) 0)
   "$wine" reg add "$key_reg" /v CorvaleDir /t REG_BINARY /d "$hex" /f >/dev/null 2>&1
 }
 
@@ -206,19 +207,20 @@ scenario_saved_file() {
 }
 
 # A handling file that another program holds open without sharing, editor $1,
-# helper $2 (hold_file.exe): the editor starts on it and tells, in one
-# 'Warning' box, that it could not read the file and could not make the
-# backup; the helper lets go; Save asks first, and No (Enter, the default)
-# leaves the file byte for byte as it was.
+# helper $2 (hold_file.exe), in the game folder $out/$3 (default: locked):
+# the editor starts on it and tells, in one 'Warning' box, that it could not
+# read the file and could not make the backup; the helper lets go; Save asks
+# first, and No (Enter, the default) leaves the file byte for byte as it was.
 scenario_locked_file() {
-  local editor=$1 holder=$2 game=$out/locked pid holder_pid win box trace=$out/locked-trace.txt
+  local editor=$1 holder=$2 game=$out/${3:-locked} pid holder_pid win box trace=$out/locked-trace.txt
   local windows_file
   rm -rf "$game"
   cp -r examples/demo-game "$game"
   cp "$game/data/handling.cfg" "$out/locked-before.cfg"
   remember_game_dir "$game"
   windows_file="Z:${game//\//\\}\\data\\handling.cfg"
-  "$wine" "$holder" "$windows_file" "Z:${game//\//\\}\\release" >"$out/holder.txt" 2>&1 &
+  # Wine reads the arguments in the locale's encoding: UTF-8, as the name is.
+  LANG=C.UTF-8 "$wine" "$holder" "$windows_file" "Z:${game//\//\\}\\release" >"$out/holder.txt" 2>&1 &
   holder_pid=$!
   for _ in $(seq 1 "$wait_tries"); do
     grep -q held "$out/holder.txt" 2>/dev/null && break
@@ -267,6 +269,62 @@ scenario_locked_file() {
   key x
   if wait_exit $pid; then pass "File > Exit ends with code 0"
   else fail "File > Exit: exit code $?"; fi
+}
+
+# Another program changes the handling file of the game folder $out/$2
+# (made anew from the demo game when missing) after editor $1 started on it:
+# the start made the backup, and Save asks before it replaces the change;
+# No (Enter, the default) leaves the changed file as it was.
+scenario_changed_on_disk() {
+  local editor=$1 game=$out/$2 pid win box trace=$out/changed-trace.txt
+  [ -d "$game" ] || cp -r examples/demo-game "$game"
+  rm -f "$game/data/handling.cfg.original"
+  cp "$game/data/handling.cfg" "$out/changed-before.cfg"
+  remember_game_dir "$game"
+  WINEDEBUG=-all,+win "$wine" "$editor" >/dev/null 2>"$trace" &
+  pid=$!
+  if ! win=$(wait_window "$editor_title"); then
+    fail "$2: the editor window did not open"
+    kill $pid 2>/dev/null || true
+    return
+  fi
+  cmp -s "$game/data/handling.cfg.original" "$out/changed-before.cfg" &&
+    pass "$2: the start made the backup data\\handling.cfg.original" ||
+    fail "$2: no backup, or one that differs from the handling file"
+  printf '; changed by another program\r\n' >>"$game/data/handling.cfg"
+  cp "$game/data/handling.cfg" "$out/changed-after.cfg"
+  focus "$win"
+  key alt+f
+  key s
+  if box=$(wait_window "Warning"); then
+    grep -q 'set_window_text L"handling.cfg was changed by another program' "$trace" &&
+      pass "$2: Save asks before it replaces a change another program made" ||
+      fail "$2: Save asked something else ($trace)"
+    focus "$box"
+    key Return  # No, the default
+  else
+    fail "$2: Save did not ask before replacing a change another program made"
+  fi
+  sleep 1
+  cmp -s "$out/changed-after.cfg" "$game/data/handling.cfg" &&
+    pass "$2: No leaves the changed file as it was" ||
+    fail "$2: the changed file was replaced although Save was answered No"
+  focus "$win"
+  key alt+f
+  key x
+  if wait_exit $pid; then pass "$2: File > Exit ends with code 0"
+  else fail "$2: File > Exit: exit code $?"; fi
+}
+
+# The game in a folder whose name holds letters that the ANSI code page
+# (1252) and Latin-1 put at different bytes (š, Œ, €), editor $1, helper $2
+# (hold_file.exe): the file held at start is asked about before Save
+# replaces it, the backup is made, and a change another program made is
+# asked about. Every check of the editor names the file it opens.
+scenario_ansi_folder() {
+  local name='Tomáš Œuvre €'
+  scenario_locked_file "$1" "$2" "$name"
+  scenario_changed_on_disk "$1" "$name"
 }
 
 # tarvek-cfg.exe $1 keeps the Windows conventions: /? asks for the help, and

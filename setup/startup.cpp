@@ -1,8 +1,6 @@
 #include "startup.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "file_status.h"
 #include "game_directory.h"
 #include "reader.h"
 
@@ -33,20 +31,20 @@ bool obtainGameDirectory(Session& current) {
     return chooseGameDirectory(current.GameDirectory) && deriveHandlingPaths(current);
 }
 
+// Something may stand at the path: a path the system can't tell about
+// counts as taken, never as free.
 bool pathExists(const char* windowsPath) {
-    std::error_code ignored;
-    return std::filesystem::exists(hostFilePath(windowsPath), ignored);
+    return pathStatus(hostFilePath(windowsPath)).kind != PathKind::Missing;
 }
 
 bool isRegularFile(const char* windowsPath) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(hostFilePath(windowsPath), ignored);
+    return pathStatus(hostFilePath(windowsPath)).kind == PathKind::File;
 }
 
 // Copies the handling file to the backup when there is none yet, and says
 // why not when a handling file to copy was there and no backup was made.
 void makeBackup(Session& current) {
-    const bool backupExisted = pathExists(current.BackupPath);
+    const bool backupExisted = pathStatus(hostFilePath(current.BackupPath)).exists();
     // Fails when a backup exists, so the backup keeps the file as it was on
     // the first start on this directory.
     if (CopyFileA(current.HandlingPath, current.BackupPath, TRUE)) return;

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -357,6 +358,24 @@ TEST_F(FileWarningsTest, ChangesAnotherProgramMadeAreAskedAbout) {
     EXPECT_EQ(readBytes(handlingPath()), changed);
 
     EXPECT_FALSE(contains(saveWithYesThenAgain(), "NEWCAR"));
+}
+
+// Whether another program changed the file can't be checked (here a loop
+// of links stands at its path, which stat() refuses even to the superuser):
+// Save asks, with the system's reason, and No writes nothing.
+TEST_F(FileWarningsTest, AFileThatCanNotBeCheckedIsAskedAbout) {
+    open(kClean);
+    fs::remove(handlingPath());
+    fs::create_symlink(data() / "loop.cfg", handlingPath());
+    fs::create_symlink(handlingPath(), data() / "loop.cfg");
+    resetTestHook();
+    save();  // No, the default
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Tarvek could not check whether another program changed handling.cfg (" +
+                                   std::string(std::strerror(ELOOP)) + "). Save anyway?");
+    EXPECT_EQ(boxes()[0].type, kQuestion);
+    EXPECT_TRUE(fs::is_symlink(handlingPath()));
+    EXPECT_TRUE(fs::is_symlink(data() / "loop.cfg"));
 }
 
 // Another program writes the file while the "Saved" box is up: the file on

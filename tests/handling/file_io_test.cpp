@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_status.h"
 #include "reader.h"
 #include "writer.h"
 
@@ -232,32 +235,64 @@ TEST(FileIo, readFileContentSaysWhenReadingIsNotAllowed) {
 }
 
 // A stamp tells the file as read from one another program wrote since.
-TEST(FileIo, fileChangedSinceComparesSizeTimeAndBytes) {
+TEST(FileIo, fileChangeSinceComparesSizeTimeAndBytes) {
     TempDir dir;
     const std::string path = dir / "h.cfg";
     writeFile(path, "first text");
     FileStamp stamp = stampOfFile(path, "first text");
     ASSERT_TRUE(stamp.exists);
-    EXPECT_FALSE(fileChangedSince(path, stamp));
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Unchanged);
 
     // Same size, and the time put back: only the bytes tell.
     const auto time = fs::last_write_time(path);
     writeFile(path, "other text");
     fs::last_write_time(path, time);
-    EXPECT_TRUE(fileChangedSince(path, stamp));
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Changed);
 
     writeFile(path, "first text");
     fs::last_write_time(path, time + std::chrono::seconds(5));
-    EXPECT_TRUE(fileChangedSince(path, stamp));
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Changed);
 
     fs::remove(path);
-    EXPECT_FALSE(fileChangedSince(path, stamp)) << "a file that has gone has nothing to replace";
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Unchanged)
+        << "a file that has gone has nothing to replace";
 
     FileStamp none = stampOfFile(dir / "never.cfg", "");
     EXPECT_FALSE(none.exists);
-    EXPECT_FALSE(fileChangedSince(dir / "never.cfg", none));
+    EXPECT_EQ(fileChangeSince(dir / "never.cfg", none).result, FileChange::Unchanged);
     writeFile(dir / "never.cfg", "new");
-    EXPECT_TRUE(fileChangedSince(dir / "never.cfg", none));
+    EXPECT_EQ(fileChangeSince(dir / "never.cfg", none).result, FileChange::Changed);
+}
+
+// A file the system can't be asked about, now or when it was stamped, is
+// never taken for unchanged: the reason comes back for the question.
+TEST(FileIo, fileChangeSinceThatCannotAskSaysWhy) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "text");
+    const FileStamp stamp = stampOfFile(path, "text");
+    ASSERT_TRUE(stamp.exists);
+
+    // A loop of links stands at the path: stat() fails with ELOOP, also for
+    // the superuser.
+    fs::remove(path);
+    fs::create_symlink(dir / "h2.cfg", path);
+    fs::create_symlink(path, dir / "h2.cfg");
+    FileChange change = fileChangeSince(path, stamp);
+    EXPECT_EQ(change.result, FileChange::Unknown);
+    EXPECT_EQ(change.reason, std::strerror(ELOOP));
+
+    const FileStamp unknown = stampOfFile(path, "");
+    EXPECT_FALSE(unknown.exists);
+    EXPECT_EQ(unknown.unknown, std::strerror(ELOOP));
+    // The loop broken, a file there again: the stamp never said what stood
+    // there, so nothing can be said to be unchanged.
+    fs::remove(dir / "h2.cfg");
+    fs::remove(path);
+    writeFile(path, "text");
+    change = fileChangeSince(path, unknown);
+    EXPECT_EQ(change.result, FileChange::Unknown);
+    EXPECT_EQ(change.reason, std::strerror(ELOOP));
 }
 
 #endif
@@ -428,6 +463,33 @@ TEST(FileIo, saveKeepsTheHiddenSystemAndArchiveAttributes) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+// A folder whose name holds letters that the ANSI code page (1252) and
+// Latin-1 put at different bytes (š, Œ, €): the file's status, its stamp,
+// the change check and a save all name the file that fopen opens.
+TEST(FileIo, aFolderNamedInTheAnsiCodePageIsTheFileThatIsOpened) {
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+    TempDir dir;
+    const std::string folder = dir.path().string() + "\\Tom\xE1\x9A \x8Cuvre \x80";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string path = folder + "\\handling.cfg";
+    ASSERT_TRUE(saveFileSafely(path, "first text").ok());
+    EXPECT_NE(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const PathStatus status = pathStatus(path);
+    EXPECT_EQ(status.kind, PathKind::File);
+    EXPECT_EQ(status.size, 10u);
+    EXPECT_EQ(pathStatus(folder).kind, PathKind::Folder);
+    std::string bytes;
+    ASSERT_TRUE(readFileContent(path, bytes).whole());
+    const FileStamp stamp = stampOfFile(path, bytes);
+    ASSERT_TRUE(stamp.exists) << stamp.unknown;
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Unchanged);
+    ASSERT_TRUE(saveFileSafely(path, "other text, longer").ok());
+    EXPECT_EQ(fileChangeSince(path, stamp).result, FileChange::Changed);
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    EXPECT_EQ(pathStatus(path).kind, PathKind::Missing);
 }
 
 // Another program holds the file open without sharing it: the message says
