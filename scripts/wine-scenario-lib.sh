@@ -53,6 +53,26 @@ wine_unmanaged() {
 
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.2; }
 
+# Waits until Wine's trace $1 holds the text $2. A box's text is traced when
+# its dialog sets it, which on a slow machine can come after the box shows.
+wait_trace() {
+  for _ in $(seq 1 "$wait_tries"); do
+    grep -qF -- "$2" "$1" 2>/dev/null && return 0
+    sleep "$wait_step"
+  done
+  return 1
+}
+
+# Waits until no window named $1 is shown any more: a box answered by a key
+# can stay on the screen a moment, and would be taken for the next one.
+wait_no_window() {
+  for _ in $(seq 1 "$wait_tries"); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep "$wait_step"
+  done
+  return 1
+}
+
 # Runs every GoogleTest program "$@" under $wine; a program gets $test_timeout
 # seconds (unset: no limit). A crash under Wine can end with code 0 after its
 # debugger's report, so GoogleTest's own closing line must be there too.
@@ -83,7 +103,7 @@ scenario_first_start() {
   WINEDEBUG=-all,+win "$wine" "$editor" >/dev/null 2>"$trace" &
   pid=$!
   if browser=$(wait_window "Browse for Folder"); then
-    grep -q 'set_window_text L"Locate Corvale Directory"' "$trace" &&
+    wait_trace "$trace" 'set_window_text L"Locate Corvale Directory"' &&
       pass "first start shows the folder browser 'Locate Corvale Directory'" ||
       fail "the folder browser does not show 'Locate Corvale Directory'"
     focus "$browser"
@@ -235,12 +255,13 @@ scenario_locked_file() {
   pid=$!
   if win=$(wait_window "$editor_title") && box=$(wait_window "Warning"); then
     # Wine's trace shows the start of the text; the picture shows all of it.
-    grep -q 'set_window_text L"Tarvek could not read the handling file' "$trace" &&
+    wait_trace "$trace" 'set_window_text L"Tarvek could not read the handling file' &&
       pass "a locked file: the 'Warning' box over the window says it could not be read" ||
       fail "a locked file: the 'Warning' box does not say the file could not be read ($trace)"
     focus "$box"
     import -window "$box" "$out/locked-warning.png" 2>/dev/null || true
     key Return
+    wait_no_window "Warning" || fail "a locked file: the 'Warning' box stayed open after Return"
   else
     fail "a locked file: no 'Warning' box once the window was shown"
   fi
@@ -252,7 +273,7 @@ scenario_locked_file() {
   key alt+f
   key s
   if box=$(wait_window "Warning"); then
-    grep -q 'set_window_text L"Tarvek could not read handling.cfg when it started' "$trace" &&
+    wait_trace "$trace" 'set_window_text L"Tarvek could not read handling.cfg when it started' &&
       pass "Save asks before replacing the file it could not read" ||
       fail "Save asked something else ($trace)"
     focus "$box"
@@ -297,7 +318,7 @@ scenario_changed_on_disk() {
   key alt+f
   key s
   if box=$(wait_window "Warning"); then
-    grep -q 'set_window_text L"handling.cfg was changed by another program' "$trace" &&
+    wait_trace "$trace" 'set_window_text L"handling.cfg was changed by another program' &&
       pass "$2: Save asks before it replaces a change another program made" ||
       fail "$2: Save asked something else ($trace)"
     focus "$box"
