@@ -405,6 +405,14 @@ TEST(TarvekCfgDiff, GitExternalDiffFormReportsChangesWithStatus0) {
     EXPECT_EQ(linesOf(run.out),
               (std::vector<std::string>{"tarvek-cfg diff data/handling.cfg", "ALDER: fMass 1500.0 -> 1700.0"}));
     EXPECT_EQ(run.status, 0);
+
+    // A file it can't compare is said on standard error, and git goes on.
+    writeBytes(scratch / "notes.txt", "just some words\r\n");
+    run = runTool({"diff", "data/handling.cfg", scratch / "old.cfg", "1111111", "100644", scratch / "notes.txt",
+                   "2222222", "100644"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("is not a handling file"), std::string::npos) << run.err;
 }
 
 // ---------------------------------------------------------------------------
