@@ -436,13 +436,14 @@ TEST(TarvekCfgTextconv, ValuesByNameEveryOtherLineAsItIs) {
 
     // Any other file is shown as it is (CR LF read as one line end), with
     // status 0: git shows it as text.
-    const std::string other = std::string("not a handling file\r\nbinary \0\x01 bytes\r\n", 40) +
-                              std::string(3000, 'x') + "\x1A after Ctrl-Z";
+    const std::string nul(1, '\0');
+    const std::string other =
+        "not a handling file\r\nbinary " + nul + "\x01 bytes\r\n" + std::string(3000, 'x') + "\x1A after Ctrl-Z";
     writeBytes(scratch / "notes.txt", other);
     run = runTool({"textconv", scratch / "notes.txt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string("not a handling file\nbinary \0\x01 bytes\n", 38) + std::string(3000, 'x') +
-                           "\x1A after Ctrl-Z");
+    EXPECT_EQ(run.out,
+              "not a handling file\nbinary " + nul + "\x01 bytes\n" + std::string(3000, 'x') + "\x1A after Ctrl-Z");
 
     run = runTool({"textconv", scratch / "missing.cfg"});
     EXPECT_EQ(run.status, 2);
