@@ -175,6 +175,12 @@ FileChange fileChangeSince(const std::string& path, const FileStamp& stamp) {
     return {};
 }
 
+std::string interruptedSaveCopy(const std::string& path) {
+    const std::string side = beforeSavePath(path);
+    // One the system can't tell about counts: a save would refuse it too.
+    return pathStatus(side).kind == PathKind::Missing ? "" : side;
+}
+
 std::string toCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);

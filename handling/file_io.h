@@ -82,6 +82,11 @@ struct FileChange {
 // is never taken for "unchanged".
 FileChange fileChangeSince(const std::string& path, const FileStamp& stamp);
 
+// The side file (beforeSavePath) that a save written in place and stopped
+// part way left beside `path`: it holds the file as it was before that
+// save. "" when none stands there.
+std::string interruptedSaveCopy(const std::string& path);
+
 // The text with every '\n' written as CR LF, as a text-mode stream writes it.
 std::string toCrLf(std::string_view text);
 

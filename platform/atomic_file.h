@@ -17,10 +17,19 @@
 //   3. The new file takes the old one's place in one step (or, when not
 //      replacing, only if no file has that name yet), and on POSIX the
 //      folder is flushed so the change survives a power loss.
-//   Where the folder doesn't let us create the new file, or the new file
-//   can't be given the old one's owner and group, the file is written in
-//   place instead: its old bytes are held in memory until the new ones are
-//   written, flushed and read back, and are put back if any of that fails.
+//   The file is written in place instead where every name of it must see
+//   the new bytes (it has more than one hard link), where the folder doesn't
+//   let us create the new file, or where the new file can't be given the old
+//   one's owner and group or (Linux) its extended attributes and access
+//   control lists. Its old bytes are then held in memory and, before the
+//   first byte is overwritten, in a side file beside it (beforeSavePath),
+//   written whole and flushed, where the folder lets us make one; the new
+//   bytes are written, flushed and read back, the old ones are put back if
+//   any of that fails, and the side file is removed once the file is whole.
+//   So a kill at any moment leaves the old file, the new one, or the old
+//   bytes in the side file. A save finds a side file left by one that did
+//   not finish and writes nothing until a person has looked (the editor
+//   tells at start).
 #pragma once
 
 #include <string>
@@ -42,10 +51,22 @@ enum class SaveStatus {
 // Which thing refused a save that ended with CannotOpen.
 enum class Refuser {
     None,
-    File,       // the file itself: read-only, a folder, no access, ...
-    Folder,     // its folder: new files can't be made there (nor, for an
-                // existing file, could it be written in place)
-    FileInUse,  // another program holds the file open (Windows)
+    File,             // the file itself: a folder, no access, ...
+    ReadOnlyFile,     // the file is marked read-only
+    Folder,           // its folder: new files can't be made there (nor, for an
+                      // existing file, could it be written in place)
+    FileInUse,        // another program holds the file open (Windows)
+    InterruptedSave,  // a save that did not finish left the side file
+                      // `sideFile`, which holds the file as it was before it
+};
+
+// Why a save wrote the file in place instead of replacing it.
+enum class InPlaceReason {
+    None,
+    HardLinks,              // the file has more than one name
+    FolderRefusesNewFiles,  // its folder doesn't let us create a file
+    OwnerNotKept,           // a new file could not be given its owner and group
+    AttributesNotCopied,    // nor its extended attributes or access control lists
 };
 
 // The outcome of one save. A caller decides on `status` (or ok()); the
@@ -61,13 +82,21 @@ struct SaveResult {
     std::string warning;   // for a save that succeeded with a caveat: one sentence
                            // for a person ("" when there is none)
     bool inPlace = false;  // the file was rewritten in place, not replaced
+    InPlaceReason inPlaceReason = InPlaceReason::None;  // why, when inPlace
+    bool oldCopyKept = false;  // in place: the old bytes were in the side file while it was written
+    std::string sideFile;      // a side file that stays and holds the old bytes, "" for none
 
     bool ok() const { return status == SaveStatus::Saved; }
     // One or two sentences for a person: for a failure, which thing failed,
     // the system's reason, what became of the file and what to do; for a
-    // success, "The file was saved." followed by the warning, if any. The
-    // path is not repeated: callers show it on its own line.
+    // success, "The file was saved." followed by the in-place note and the
+    // warning, if any. The path is not repeated: callers show it on its own
+    // line.
     std::string describe() const;
+    // For a save written in place, one sentence that says so and why
+    // ("It was written in place: it has more than one name (hard links),
+    // and each of them sees the new contents."); "" otherwise.
+    std::string inPlaceNote() const;
 };
 
 struct SaveOptions {
@@ -84,6 +113,10 @@ struct SaveOptions {
 // the top of this header. On failure the file is as it was, and no temporary
 // file is left but the one named in `leftover`.
 SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
+
+// The side file that holds a file's old bytes while it is written in place:
+// "<path>.before-save".
+std::string beforeSavePath(const std::string& path);
 
 // The words shared by both halves (atomic_file_common.cpp).
 namespace atomic_file_detail {

@@ -24,6 +24,10 @@ std::string whatFailed(const SaveResult& result) {
         case Refuser::Folder:
             return "The folder " + folderForPeople(result.path) + " doesn't let Tarvek create files: " +
                    result.reason;
+        case Refuser::InterruptedSave:
+            return "An earlier save of this file did not finish: " + result.sideFile +
+                   " holds the file as it was before it";
+        case Refuser::ReadOnlyFile: return "The file is marked read-only (" + result.reason + ")";
         case Refuser::FileInUse:
         case Refuser::None:
         case Refuser::File: break;
@@ -47,6 +51,17 @@ std::string whatNow(const SaveResult& result) {
         return result.status == SaveStatus::CannotOpen ? "Close it, then save again. Nothing was changed."
                                                         : "Close it, then save again. The old file is unchanged.";
     }
+    if (result.refuser == Refuser::InterruptedSave) {
+        return "Compare the two, keep the right one as the file and remove the other, then save again. Nothing "
+               "was changed.";
+    }
+    if (result.refuser == Refuser::ReadOnlyFile) {
+#ifdef _WIN32
+        return "Clear its Read-only box in the file's Properties, then save again. Nothing was changed.";
+#else
+        return "Let its owner write it (chmod u+w on the file), then save again. Nothing was changed.";
+#endif
+    }
     switch (result.status) {
     case SaveStatus::Saved: break;
     case SaveStatus::CannotOpen: return "Nothing was changed.";
@@ -54,6 +69,7 @@ std::string whatNow(const SaveResult& result) {
         return result.inPlace ? "Its old contents were put back." : "The old file is unchanged.";
     case SaveStatus::ReplaceFailed: return "The old file is unchanged.";
     case SaveStatus::RestoreFailed:
+        if (!result.sideFile.empty()) return "Its old contents are in " + result.sideFile + ".";
         return "The file on disk is damaged: save again, or put back a copy of it.";
     case SaveStatus::AlreadyExists: return "It was left as it was.";
     }
@@ -64,12 +80,35 @@ constexpr std::string_view kNameLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJK
 
 }  // namespace
 
+std::string SaveResult::inPlaceNote() const {
+    if (!inPlace) return "";
+    std::string why;
+    switch (inPlaceReason) {
+    case InPlaceReason::HardLinks:
+        why = "it has more than one name (hard links), and each of them sees the new contents";
+        break;
+    case InPlaceReason::FolderRefusesNewFiles: why = "its folder doesn't let Tarvek create files"; break;
+    case InPlaceReason::OwnerNotKept: why = "a new file could not be given its owner and group"; break;
+    case InPlaceReason::AttributesNotCopied:
+        why = "a new file could not be given its extended attributes or access control lists";
+        break;
+    case InPlaceReason::None: return "It was written in place.";
+    }
+    return "It was written in place: " + why + ".";
+}
+
 std::string SaveResult::describe() const {
-    if (ok()) return warning.empty() ? "The file was saved." : "The file was saved. " + warning;
+    if (ok()) {
+        std::string text = "The file was saved.";
+        if (inPlace) text += " " + inPlaceNote();
+        return warning.empty() ? text : text + " " + warning;
+    }
     std::string text = whatFailed(*this);
     if (!leftover.empty()) text += "; a temporary file " + leftover + " could not be removed";
     return text + ". " + whatNow(*this);
 }
+
+std::string beforeSavePath(const std::string& path) { return path + ".before-save"; }
 
 namespace atomic_file_detail {
 

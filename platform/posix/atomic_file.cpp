@@ -2,6 +2,7 @@
 //
 // [SECTION] Small helpers
 // [SECTION] The file and its new twin
+// [SECTION] Extended attributes
 // [SECTION] Writing in place
 // [SECTION] The save
 #include "atomic_file.h"
@@ -10,11 +11,16 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -31,9 +37,14 @@ std::string words(int error) {
 SaveResult failure(SaveResult result, SaveStatus status, Refuser refuser, int error) {
     result.status = status;
     result.refuser = refuser;
-    result.reason = words(error);
+    // Said as the reader says it, on every system.
+    result.reason = error == EISDIR ? "is a folder" : words(error);
     result.systemError = error;
     return result;
+}
+
+std::string withWarning(const std::string& warning, const std::string& more) {
+    return warning.empty() ? more : warning + " " + more;
 }
 
 // A descriptor closed when it goes out of scope; close() says whether the
@@ -210,6 +221,81 @@ std::string syncFolder(const std::string& target) {
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] Extended attributes
+// ---------------------------------------------------------------------------
+
+#ifdef __linux__
+
+// The names of the extended attributes of `target` (its access control
+// lists among them); false with errno when they can't be listed. A file
+// system without extended attributes has none.
+bool attributeNames(const std::string& target, std::vector<std::string>& names) {
+    names.clear();
+    for (;;) {
+        ssize_t size = ::listxattr(target.c_str(), nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        if (size == 0) return true;
+        std::string list(static_cast<std::size_t>(size), '\0');
+        ssize_t got = ::listxattr(target.c_str(), list.data(), list.size());
+        if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
+        if (got < 0) return false;
+        for (std::size_t start = 0; start < static_cast<std::size_t>(got);) {
+            std::size_t end = list.find('\0', start);
+            if (end == std::string::npos) end = static_cast<std::size_t>(got);
+            if (end > start) names.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        return true;
+    }
+}
+
+// The value of the attribute `name` of `target`; false with errno.
+bool attributeValue(const std::string& target, const std::string& name, std::string& value) {
+    for (;;) {
+        ssize_t size = ::getxattr(target.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.assign(static_cast<std::size_t>(size), '\0');
+        ssize_t got = size == 0 ? 0 : ::getxattr(target.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        value.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+}
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// Gives the new file `fd` the extended attributes and access control lists
+// of `target`, and takes away an access list the new file got from its
+// folder's default that the old file did not have. 0, or the error that
+// stood in the way.
+int copyAttributes(const std::string& target, int fd) {
+    std::vector<std::string> names;
+    if (!attributeNames(target, names)) return errno;
+    std::string value;
+    for (const std::string& name : names) {
+        if (!attributeValue(target, name, value)) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            return errno;
+        }
+        // A security module labels a new file itself; a label it won't let
+        // us copy is its to give.
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 && name.rfind("security.", 0) != 0)
+            return errno;
+    }
+    if (std::find(names.begin(), names.end(), kAccessList) != names.end()) return 0;
+    char probe = 0;
+    if (::fgetxattr(fd, kAccessList, &probe, 0) < 0) return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+    return ::fremovexattr(fd, kAccessList) == 0 ? 0 : errno;
+}
+
+#else
+
+int copyAttributes(const std::string&, int) { return 0; }
+
+#endif
+
+// ---------------------------------------------------------------------------
 // [SECTION] Writing in place
 // ---------------------------------------------------------------------------
 
@@ -226,13 +312,41 @@ int overwrite(int fd, std::string_view bytes) {
     return back == bytes ? 0 : EIO;
 }
 
+// Flushes the folder of `path`; 0 or the error (a file system that can't
+// flush folders has nothing to flush).
+int flushFolder(const std::string& path) {
+    std::string folder = folderOf(path);
+    Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int error = !fd.valid() || ::fsync(fd.get()) != 0 ? errno : 0;
+    return error == EINVAL || error == EROFS || error == ENOTSUP ? 0 : error;
+}
+
+// Puts `old` in the side file `side`, whole and flushed, before the file is
+// overwritten: written under a temporary name and then renamed, so the side
+// file, once it is there, always holds all of the old bytes. 0 or the error.
+int keepOldBytes(const std::string& side, std::string_view old) {
+    std::string temporary;
+    Descriptor file(createTemporary(side, temporary));
+    if (!file.valid()) return errno;
+    int error = writeAll(file.get(), old) && ::fsync(file.get()) == 0 ? 0 : errno;
+    if (int closed = file.close(); error == 0) error = closed;
+    if (error == 0 && ::rename(temporary.c_str(), side.c_str()) != 0) error = errno;
+    if (error == 0) error = flushFolder(side);
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
 // The save when no new file can take the old one's place: the old bytes
-// stay in memory until the new ones are on the disk and read back, and go
-// back if anything fails. `folderRefusal`, when not 0, is the folder's
-// refusal of new files: the reason given when the file can't be opened to
-// be written in place either.
-SaveResult writeInPlace(const std::string& target, std::string_view bytes, SaveResult result, int folderRefusal) {
+// are read into memory and, where the folder lets us, kept in the side file
+// beside `path` (atomic_file.h); then the new ones are written over the
+// file, flushed and read back, and the old ones go back if any of that
+// fails. The side file goes once the file is whole, new or old.
+// `folderRefusal`, when not 0, is the folder's refusal of new files: the
+// reason given when the file can't be opened to be written in place either.
+SaveResult writeInPlace(const std::string& path, const std::string& target, std::string_view bytes,
+                        SaveResult result, int folderRefusal, InPlaceReason why) {
     result.inPlace = true;
+    result.inPlaceReason = why;
     Descriptor file(::open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     std::string old;
     if (!file.valid() && folderRefusal != 0) {
@@ -241,16 +355,33 @@ SaveResult writeInPlace(const std::string& target, std::string_view bytes, SaveR
     if (!file.valid()) return failure(result, SaveStatus::CannotOpen, Refuser::File, errno);
     if (!readAll(file.get(), old)) return failure(result, SaveStatus::CannotOpen, Refuser::File, errno);
 
+    const std::string side = beforeSavePath(path);
+    result.oldCopyKept = keepOldBytes(side, old) == 0;
     int error = overwrite(file.get(), bytes);
-    if (error == 0) {
+    SaveStatus status = SaveStatus::Saved;
+    if (error != 0) {
+        status = overwrite(file.get(), old) == 0 ? SaveStatus::WriteFailed : SaveStatus::RestoreFailed;
+    } else {
         file.close();  // all is on the disk and was read back
-        if (!result.leftover.empty()) {
-            result.warning = "A temporary file " + result.leftover + " could not be removed.";
-        }
-        return result;
     }
-    SaveStatus status = overwrite(file.get(), old) == 0 ? SaveStatus::WriteFailed : SaveStatus::RestoreFailed;
-    return failure(result, status, Refuser::None, error);
+    // The file is whole, new or old: the copy goes. When the old bytes could
+    // not be put back, it stays and is named.
+    if (result.oldCopyKept && status == SaveStatus::RestoreFailed) {
+        result.sideFile = side;
+    } else if (result.oldCopyKept) {
+        if (::unlink(side.c_str()) == 0 || errno == ENOENT) {
+            flushFolder(side);
+        } else {
+            result.sideFile = side;
+            result.warning = withWarning(result.warning, "The copy of its old contents " + side +
+                                                             " could not be removed (" + words(errno) + ").");
+        }
+    }
+    if (!result.leftover.empty()) {
+        result.warning = withWarning(result.warning, "A temporary file " + result.leftover + " could not be removed.");
+    }
+    if (status != SaveStatus::Saved) return failure(result, status, Refuser::None, error);
+    return result;
 }
 
 // The folder refuses new files to this user, though the file itself may
@@ -298,6 +429,17 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
         result.status = SaveStatus::AlreadyExists;
         return result;
     }
+    // The copy an interrupted save left holds what may be the only whole
+    // version of the file: nothing is written until a person has looked.
+    if (options.replace) {
+        if (::lstat(beforeSavePath(path).c_str(), &entry) == 0) {
+            result.status = SaveStatus::CannotOpen;
+            result.refuser = Refuser::InterruptedSave;
+            result.sideFile = beforeSavePath(path);
+            return result;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return failure(result, SaveStatus::CannotOpen, Refuser::File, errno);
+    }
     // A save to /dev/stdout or a FIFO writes to it; renaming a new file over
     // a device would take the device's place.
     if (options.replace) {
@@ -310,11 +452,19 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     const std::string target = options.replace ? followLinks(path) : path;
     Existing old;
     if (int error = examine(target, old); error != 0) {
-        return failure(result, SaveStatus::CannotOpen, Refuser::File, error);
+        // A file nobody may write is marked read-only; the message says how
+        // to clear that.
+        const bool readOnly = old.exists && (error == EACCES || error == EPERM) &&
+                              (old.info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        return failure(result, SaveStatus::CannotOpen, readOnly ? Refuser::ReadOnlyFile : Refuser::File, error);
     }
     if (old.exists && !options.replace) {
         result.status = SaveStatus::AlreadyExists;
         return result;
+    }
+    // Every name of a file with several (hard links) must see the new bytes.
+    if (old.exists && S_ISREG(old.info.st_mode) && old.info.st_nlink > 1) {
+        return writeInPlace(path, target, bytes, result, 0, InPlaceReason::HardLinks);
     }
     const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode)
                         : old.exists      ? old.info.st_mode & 07777
@@ -324,7 +474,9 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     Descriptor file(createTemporary(target, temporary));
     if (!file.valid()) {
         int error = errno;
-        if (old.exists && folderRefuses(error)) return writeInPlace(target, bytes, result, error);
+        if (old.exists && folderRefuses(error)) {
+            return writeInPlace(path, target, bytes, result, error, InPlaceReason::FolderRefusesNewFiles);
+        }
         // A folder that isn't there refuses nothing: the path can't be opened.
         bool noFolder = error == ENOENT || error == ENOTDIR;
         return failure(result, SaveStatus::CannotOpen, noFolder ? Refuser::File : Refuser::Folder, error);
@@ -335,7 +487,13 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
         if (takeOwnerAndGroup(file.get(), old.info) != 0) {
             file.close();
             removeTemporary(temporary, result);
-            return writeInPlace(target, bytes, result, 0);
+            return writeInPlace(path, target, bytes, result, 0, InPlaceReason::OwnerNotKept);
+        }
+        // So are extended attributes and access lists that can't be copied.
+        if (copyAttributes(target, file.get()) != 0) {
+            file.close();
+            removeTemporary(temporary, result);
+            return writeInPlace(path, target, bytes, result, 0, InPlaceReason::AttributesNotCopied);
         }
     }
     if (int error = fillAndClose(file, bytes, mode); error != 0) {

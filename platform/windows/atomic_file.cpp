@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "file_status.h"
+
 #include <chrono>
 #include <random>
 
@@ -47,7 +49,10 @@ bool inUse(DWORD error) {
 SaveResult failure(SaveResult result, SaveStatus status, Refuser refuser, DWORD error) {
     result.status = status;
     result.refuser = inUse(error) ? Refuser::FileInUse : refuser;
-    result.reason = error == kIsAFolder ? "Is a folder" : words(error);
+    // Said as the reader and the POSIX half say them.
+    result.reason = error == kIsAFolder            ? "is a folder"
+                    : error == ERROR_ACCESS_DENIED ? "Permission denied"
+                                                   : words(error);
     result.systemError = error == kIsAFolder ? static_cast<int>(ERROR_ACCESS_DENIED) : static_cast<int>(error);
     return result;
 }
@@ -187,21 +192,56 @@ DWORD overwrite(HANDLE file, std::string_view bytes) {
     return back == bytes ? 0 : ERROR_WRITE_FAULT;
 }
 
-// The save when the folder refuses new files: the old bytes stay in memory
-// until the new ones are on the disk and read back, and go back if anything
-// fails. `folderRefusal` is the folder's error, given when the file can't
-// be opened to be written in place either.
-SaveResult writeInPlace(const std::string& path, std::string_view bytes, SaveResult result, DWORD folderRefusal) {
+// Puts `old` in the side file `side`, whole and flushed, before the file is
+// overwritten: written under a temporary name and then moved, so the side
+// file, once it is there, always holds all of the old bytes. 0 or the error.
+DWORD keepOldBytes(const std::string& side, std::string_view old) {
+    std::string temporary;
+    Handle file(createTemporary(side, temporary));
+    if (!file.valid()) return GetLastError();
+    DWORD error = fillAndClose(file, old);
+    if (error == 0 && !MoveFileExA(temporary.c_str(), side.c_str(), MOVEFILE_WRITE_THROUGH)) error = GetLastError();
+    if (error != 0) DeleteFileA(temporary.c_str());
+    return error;
+}
+
+// The save when no new file can take the old one's place: the old bytes
+// are read into memory and, where the folder lets us, kept in the side file
+// beside the file (atomic_file.h); then the new ones are written over it,
+// flushed and read back, and the old ones go back if any of that fails. The
+// side file goes once the file is whole, new or old. `folderRefusal` is the
+// folder's error, given when the file can't be opened to be written in
+// place either (0: the file's own error is given).
+SaveResult writeInPlace(const std::string& path, std::string_view bytes, SaveResult result, DWORD folderRefusal,
+                        InPlaceReason why) {
     result.inPlace = true;
+    result.inPlaceReason = why;
     Handle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return failure(result, SaveStatus::CannotOpen, Refuser::Folder, folderRefusal);
+    if (!file.valid()) {
+        DWORD error = GetLastError();
+        if (folderRefusal != 0) return failure(result, SaveStatus::CannotOpen, Refuser::Folder, folderRefusal);
+        return failure(result, SaveStatus::CannotOpen, Refuser::File, error);
+    }
     std::string old;
     if (!readAll(file.get(), old)) return failure(result, SaveStatus::CannotOpen, Refuser::File, GetLastError());
+    const std::string side = beforeSavePath(path);
+    result.oldCopyKept = keepOldBytes(side, old) == 0;
     DWORD error = overwrite(file.get(), bytes);
-    if (error == 0) return result;
-    SaveStatus status = overwrite(file.get(), old) == 0 ? SaveStatus::WriteFailed : SaveStatus::RestoreFailed;
-    return failure(result, status, Refuser::None, error);
+    SaveStatus status = SaveStatus::Saved;
+    if (error != 0) status = overwrite(file.get(), old) == 0 ? SaveStatus::WriteFailed : SaveStatus::RestoreFailed;
+    file.close();
+    // The file is whole, new or old: the copy goes. When the old bytes could
+    // not be put back, it stays and is named.
+    if (result.oldCopyKept && status == SaveStatus::RestoreFailed) {
+        result.sideFile = side;
+    } else if (result.oldCopyKept && !DeleteFileA(side.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        result.sideFile = side;
+        result.warning = "The copy of its old contents " + side + " could not be removed (" + words(GetLastError()) +
+                         ").";
+    }
+    if (status != SaveStatus::Saved) return failure(result, status, Refuser::None, error);
+    return result;
 }
 
 }  // namespace
@@ -215,18 +255,33 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     result.path = path;
     Existing old;
     if (DWORD error = examine(path, old); error != 0) {
-        return failure(result, SaveStatus::CannotOpen, Refuser::File, error);
+        const bool readOnly = old.exists && (old.attributes & FILE_ATTRIBUTE_READONLY) && error == ERROR_ACCESS_DENIED;
+        return failure(result, SaveStatus::CannotOpen, readOnly ? Refuser::ReadOnlyFile : Refuser::File, error);
     }
     if (old.exists && !options.replace) {
         result.status = SaveStatus::AlreadyExists;
         return result;
+    }
+    // The copy an interrupted save left holds what may be the only whole
+    // version of the file: nothing is written until a person has looked.
+    if (GetFileAttributesA(beforeSavePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        result.status = SaveStatus::CannotOpen;
+        result.refuser = Refuser::InterruptedSave;
+        result.sideFile = beforeSavePath(path);
+        return result;
+    }
+    // Every name of a file with several (hard links) must see the new bytes.
+    if (old.exists && pathStatus(path).links > 1) {
+        return writeInPlace(path, bytes, result, 0, InPlaceReason::HardLinks);
     }
 
     std::string temporary;
     Handle file(createTemporary(path, temporary));
     if (!file.valid()) {
         DWORD error = GetLastError();
-        if (old.exists && error == ERROR_ACCESS_DENIED) return writeInPlace(path, bytes, result, error);
+        if (old.exists && error == ERROR_ACCESS_DENIED) {
+            return writeInPlace(path, bytes, result, error, InPlaceReason::FolderRefusesNewFiles);
+        }
         return failure(result, SaveStatus::CannotOpen, Refuser::Folder, error);
     }
     DWORD error = fillAndClose(file, bytes);

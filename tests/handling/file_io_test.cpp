@@ -328,7 +328,7 @@ TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
     fs::create_directory(dir / "folder");
     const RefusedCase cases[] = {
         {"missing folder", "missing/h.cfg", "No such file or directory"},
-        {"a folder", "folder", "Is a directory"},
+        {"a folder", "folder", "is a folder"},
         {"a file as folder", "plain/h.cfg", "Not a directory"},
     };
     for (const RefusedCase& c : cases) {
@@ -338,12 +338,37 @@ TEST(FileIo, saveRefusesAPathThatCannotBeOpened) {
 #ifndef _WIN32
         EXPECT_EQ(result.reason, c.reason) << c.name;
 #else
+        if (c.path == std::string("folder")) {
+            EXPECT_EQ(result.reason, c.reason) << c.name;
+        }
         EXPECT_FALSE(result.reason.empty()) << c.name;
 #endif
     }
     EXPECT_EQ(readAll(dir / "plain"), "keep");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "plain"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// The copy of its old bytes that an interrupted save left beside a file
+// holds what may be its only whole version: a save writes nothing while it
+// is there, and says where it is and what to do.
+TEST(FileIo, saveWritesNothingWhileACopyFromAnInterruptedSaveIsThere) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "part of the new");
+    writeFile(beforeSavePath(path), "the old text");
+    EXPECT_EQ(interruptedSaveCopy(path), dir / "h.cfg.before-save");
+    SaveResult result = saveFileSafely(path, "newer");
+    EXPECT_EQ(result.status, SaveStatus::CannotOpen);
+    EXPECT_EQ(result.refuser, Refuser::InterruptedSave);
+    EXPECT_EQ(result.describe(), "An earlier save of this file did not finish: " + (dir / "h.cfg.before-save") +
+                                     " holds the file as it was before it. Compare the two, keep the right one as "
+                                     "the file and remove the other, then save again. Nothing was changed.");
+    EXPECT_EQ(readAll(path), "part of the new");
+    EXPECT_EQ(readAll(beforeSavePath(path)), "the old text");
+    fs::remove(beforeSavePath(path));
+    EXPECT_EQ(interruptedSaveCopy(path), "");
+    EXPECT_TRUE(saveFileSafely(path, "newer").ok());
 }
 
 TEST(FileIo, saveHandlingFileWritesCrLfThatReadsBack) {
@@ -433,7 +458,9 @@ TEST(FileIo, saveRefusesAReadOnlyFile) {
     }
     SaveResult result = saveFileSafely(dir / "h.cfg", "new");
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
-    EXPECT_EQ(result.refuser, Refuser::File);
+    EXPECT_EQ(result.refuser, Refuser::ReadOnlyFile);
+    EXPECT_EQ(result.describe(), "The file is marked read-only (Permission denied). Clear its Read-only box in the "
+                                 "file's Properties, then save again. Nothing was changed.");
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
@@ -463,6 +490,25 @@ TEST(FileIo, saveKeepsTheHiddenSystemAndArchiveAttributes) {
         EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+// A file with a second name (a hard link, as mod managers deploy files) is
+// written in place, so both names see the new bytes and stay one file.
+TEST(FileIo, aHardLinkedFileIsWrittenInPlaceAndKeepsItsLink) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    const std::string other = dir / "deployed.cfg";
+    writeFile(path, "old text");
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), path.c_str(), nullptr)) << GetLastError();
+    ASSERT_EQ(pathStatus(path).links, 2u);
+    SaveResult result = saveFileSafely(path, "new text, longer than the old");
+    ASSERT_TRUE(result.ok()) << result.describe();
+    EXPECT_TRUE(result.inPlace);
+    EXPECT_EQ(result.inPlaceReason, InPlaceReason::HardLinks);
+    EXPECT_EQ(readAll(path), "new text, longer than the old");
+    EXPECT_EQ(readAll(other), "new text, longer than the old");
+    EXPECT_EQ(pathStatus(path).links, 2u);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"deployed.cfg", "h.cfg"}));
 }
 
 // A folder whose name holds letters that the ANSI code page (1252) and
@@ -637,6 +683,7 @@ TEST(FileIo, saveRefusesAReadOnlyFile) {
     SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
     EXPECT_EQ(result.reason, "Permission denied");
+    EXPECT_EQ(result.refuser, Refuser::ReadOnlyFile);
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
@@ -679,7 +726,9 @@ TEST(FileIo, saveInAReadOnlyFolderOfAReadOnlyFileSaysTheFileRefused) {
     SaveResult result = saveInChild([] {}, [&dir] { return saveFileSafely(dir / "h.cfg", "new"); }, true);
     fs::permissions(dir.path(), fs::perms(0755));
     EXPECT_EQ(result.status, SaveStatus::CannotOpen);
-    EXPECT_EQ(result.refuser, Refuser::File);
+    EXPECT_EQ(result.refuser, Refuser::ReadOnlyFile);
+    EXPECT_EQ(result.describe(), "The file is marked read-only (Permission denied). Let its owner write it (chmod "
+                                 "u+w on the file), then save again. Nothing was changed.");
     EXPECT_EQ(readAll(dir / "h.cfg"), "old text");
 }
 

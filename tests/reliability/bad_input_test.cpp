@@ -41,7 +41,7 @@ const BadInput kBadInputs[] = {
     {"CheckNulLines", "check", "nul-lines.cfg", "", 1, ""},
     {"NormalizeMissingFile", "normalize", "absent.cfg", "out.cfg", 2, "No such file or directory"},
     {"NormalizeFolder", "normalize", "a-folder", "out.cfg", 2, "is a folder"},
-    {"NormalizeIntoAFolder", "normalize", "vehicle.cfg", "existing-folder", 2, "Is a directory", true},
+    {"NormalizeIntoAFolder", "normalize", "vehicle.cfg", "existing-folder", 2, "is a folder", true},
     {"NormalizeRandomBytes", "normalize", "random-50MB.bin", "out.cfg", 1, "were left out"},
     {"NormalizeRandomBytesWithoutCtrlZ", "normalize", "random-50MB-no-ctrl-z.bin", "out.cfg", 1, "were left out"},
     {"NormalizeOneLongLine", "normalize", "one-10MB-line.cfg", "out.cfg", 1, "1 line of"},

@@ -21,13 +21,15 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 enum { kMaxDescriptors = 4096, kMaxCalls = 32 };
 
 static const char* const kCalls[] = {"open",  "close",  "read",   "write",  "lseek",    "fstat",
                                      "stat",  "lstat",  "readlink", "fsync", "ftruncate", "fchmod",
-                                     "fchown", "rename", "renameat2", "link",  "unlink"};
+                                     "fchown", "rename", "renameat2", "link",  "unlink",
+                                     "listxattr", "getxattr", "fsetxattr", "fgetxattr", "fremovexattr"};
 enum { kCallCount = sizeof kCalls / sizeof kCalls[0] };
 
 static unsigned counts[kCallCount];
@@ -45,7 +47,8 @@ static int errnoNamed(const char* name) {
         int value;
     } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EPERM", EPERM},
                  {"EDQUOT", EDQUOT}, {"EINTR", EINTR},   {"EXDEV", EXDEV},   {"EBUSY", EBUSY},
-                 {"EROFS", EROFS},   {"EEXIST", EEXIST}, {"ENOENT", ENOENT}, {"EFBIG", EFBIG}};
+                 {"EROFS", EROFS},   {"EEXIST", EEXIST}, {"ENOENT", ENOENT}, {"EFBIG", EFBIG},
+                 {"ENOTSUP", ENOTSUP}};
     for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i)
         if (strcmp(known[i].name, name) == 0) return known[i].value;
     return EIO;
@@ -235,4 +238,34 @@ int unlink(const char* path) {
     REAL(unlink);
     if (within(path)) FAIL_IF_CHOSEN("unlink");
     return real_unlink(path);
+}
+
+ssize_t listxattr(const char* path, char* list, size_t size) {
+    REAL(listxattr);
+    if (within(path)) FAIL_IF_CHOSEN("listxattr");
+    return real_listxattr(path, list, size);
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+    REAL(getxattr);
+    if (within(path)) FAIL_IF_CHOSEN("getxattr");
+    return real_getxattr(path, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    REAL(fsetxattr);
+    if (isTracked(fd)) FAIL_IF_CHOSEN("fsetxattr");
+    return real_fsetxattr(fd, name, value, size, flags);
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) {
+    REAL(fgetxattr);
+    if (isTracked(fd)) FAIL_IF_CHOSEN("fgetxattr");
+    return real_fgetxattr(fd, name, value, size);
+}
+
+int fremovexattr(int fd, const char* name) {
+    REAL(fremovexattr);
+    if (isTracked(fd)) FAIL_IF_CHOSEN("fremovexattr");
+    return real_fremovexattr(fd, name);
 }

@@ -12,9 +12,10 @@
 // since it runs in a forked child) or through `tarvek-cfg normalize IN OUT`.
 // Afterwards the whole scratch tree must be exactly as before, save for the
 // one file a successful save writes: the old file byte for byte as it was
-// or the whole new text, links still links, owner and group kept, no
-// temporary file left but the one a failure names, and a failure reported
-// with the system's reason, never as success.
+// or the whole new text (under every name of a hard-linked file), links
+// still links, owner, group, extended attributes and access control lists
+// kept, no temporary file left but the one a failure names, and a failure
+// reported with the system's reason, never as success.
 //
 // A second test lists the calls a save makes and wants a row for each; a
 // third kills saves of a large file at random moments.
@@ -23,6 +24,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -111,6 +114,7 @@ struct SaveFault {
     rlim_t (*fileSizeLimit)(std::size_t size) = nullptr;
     bool saved = false;         // the save succeeds
     const char* written = "";   // for a save: the file, below root, that takes the new bytes
+    const char* alsoWritten = nullptr;  // for a save: another name of that file (a hard link)
     unsigned writtenMode = kKeepMode;
     bool inPlace = false;  // the file was written (or put back) in place
     bool warned = false;   // saved, with a warning
@@ -176,6 +180,53 @@ void replaceByAnotherProgram(const Layout& at) {
     fs::rename(at.data / "other-program.tmp", at.handling);
 }
 
+// mods/handling.cfg is a second name of the file (a hard link), as a mod
+// manager deploys it.
+void hardLinkInMods(const Layout& at) { fs::create_hard_link(at.handling, at.mods / "handling.cfg"); }
+
+// The same, in a folder the saver may not write.
+void hardLinkInReadOnlyMods(const Layout& at) {
+    hardLinkInMods(at);
+    fs::permissions(at.mods, fs::perms(0555));
+}
+
+// Extended attributes a new file must carry over: a user attribute, and an
+// access control list that lets one more user write the file. Made before
+// the tree is handed to the saving user; chown keeps them.
+std::string accessList(std::initializer_list<std::tuple<unsigned short, unsigned short, unsigned>> entries) {
+    std::string list;
+    auto put = [&list](unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i) list += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);  // the version of the kernel's format
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return list;
+}
+
+constexpr unsigned kAnyId = 0xFFFFFFFFu;
+const std::string kOneMoreWriter = accessList(
+    {{0x01, 6, kAnyId}, {0x02, 6, 1234}, {0x04, 6, kAnyId}, {0x10, 6, kAnyId}, {0x20, 4, kAnyId}});
+
+void withAttributes(const Layout& at) {
+    const std::string origin = "mod manager";
+    ASSERT_EQ(setxattr(at.handling.c_str(), "user.tarvek.origin", origin.data(), origin.size(), 0), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(setxattr(at.handling.c_str(), "system.posix_acl_access", kOneMoreWriter.data(), kOneMoreWriter.size(), 0),
+              0)
+        << std::strerror(errno);
+}
+
+// The folder gives new files an access list the handling file lacks.
+void folderWithDefaultAccessList(const Layout& at) {
+    ASSERT_EQ(setxattr(at.data.c_str(), "system.posix_acl_default", kOneMoreWriter.data(), kOneMoreWriter.size(), 0),
+              0)
+        << std::strerror(errno);
+}
+
 rlim_t noRoom(std::size_t) { return 0; }
 rlim_t oneByte(std::size_t) { return 1; }
 rlim_t pageLessOne(std::size_t) { return 4095; }
@@ -222,7 +273,7 @@ const SaveFault kFaults[] = {
      .saved = true, .written = kHandling},
     // Permissions and a folder that went away.
     {.name = "ReadOnlyFile", .arrange = makeFileReadOnly,
-     .status = SaveStatus::CannotOpen, .error = EACCES, .refuser = Refuser::File},
+     .status = SaveStatus::CannotOpen, .error = EACCES, .refuser = Refuser::ReadOnlyFile},
     // A folder that refuses new files, holding a file that may be written:
     // the file is written in place, and put back when the disk fills up.
     {.name = "ReadOnlyFolder", .arrange = makeFolderReadOnly, .saved = true, .written = kHandling, .inPlace = true},
@@ -232,6 +283,32 @@ const SaveFault kFaults[] = {
      .status = SaveStatus::CannotOpen, .error = ENOENT, .refuser = Refuser::File},
     {.name = "FolderWhereTheFileWas", .arrange = folderInPlaceOfFile,
      .status = SaveStatus::CannotOpen, .error = EISDIR, .refuser = Refuser::File},
+    // A file with two names (hard links) is written in place, so both see
+    // the new bytes, also when the other name's folder can't be written;
+    // and put back when the disk fills up.
+    {.name = "HardLinkInAnotherFolder", .arrange = hardLinkInMods, .saved = true, .written = kHandling,
+     .alsoWritten = "game/mods/handling.cfg", .inPlace = true},
+    {.name = "HardLinkInAFolderTheSaverCantWrite", .arrange = hardLinkInReadOnlyMods, .saved = true,
+     .written = kHandling, .alsoWritten = "game/mods/handling.cfg", .inPlace = true},
+    {.name = "HardLinkDiskFull", .arrange = hardLinkInMods, .fileSizeLimit = halfTheText, .inPlace = true,
+     .status = SaveStatus::WriteFailed, .error = EFBIG},
+    {.name = "HardLinkSideFileCannotBeWritten", .arrange = hardLinkInMods, .inject = "write:1:ENOSPC",
+     .saved = true, .written = kHandling, .alsoWritten = "game/mods/handling.cfg", .inPlace = true},
+    // Extended attributes and access control lists go over to the new file;
+    // where they can't, the file is written in place and keeps them.
+    {.name = "ExtendedAttributesAndAccessList", .arrange = withAttributes, .saved = true, .written = kHandling},
+    {.name = "AccessListOfTheFolderNotTaken", .arrange = folderWithDefaultAccessList, .saved = true,
+     .written = kHandling},
+    {.name = "AttributesCannotBeListed", .arrange = withAttributes, .inject = "listxattr:1:EIO", .saved = true,
+     .written = kHandling, .inPlace = true},
+    {.name = "AttributeCannotBeRead", .arrange = withAttributes, .inject = "getxattr:1:EIO", .saved = true,
+     .written = kHandling, .inPlace = true},
+    {.name = "AttributeCannotBeGiven", .arrange = withAttributes, .inject = "fsetxattr:1:ENOTSUP", .saved = true,
+     .written = kHandling, .inPlace = true},
+    {.name = "InheritedAccessListCannotBeChecked", .arrange = nothing, .inject = "fgetxattr:1:EIO", .saved = true,
+     .written = kHandling, .inPlace = true},
+    {.name = "InheritedAccessListCannotBeRemoved", .arrange = folderWithDefaultAccessList,
+     .inject = "fremovexattr:1:EPERM", .saved = true, .written = kHandling, .inPlace = true},
     // Links: the target takes the new text and keeps its mode; the link stays.
     {.name = "RelativeLinkToAnotherFolder", .arrange = linkRelative,
      .saved = true, .written = "game/mods/handling.cfg"},
@@ -257,7 +334,9 @@ const SaveFault kFaults[] = {
     {.name = "GroupCannotBeGiven", .arrange = nothing, .own = inTheSaversGroup, .inject = "fchown:1:EPERM",
      .saved = true, .written = kHandling, .inPlace = true},
     // Each call of the save failing, in the order the save makes them.
-    {.name = "LinkCheckFails", .arrange = nothing, .inject = "lstat:1:EIO", .saved = true, .written = kHandling},
+    {.name = "InterruptedSaveCheckFails", .arrange = nothing, .inject = "lstat:1:EIO",
+     .status = SaveStatus::CannotOpen, .error = EIO, .refuser = Refuser::File},
+    {.name = "LinkCheckFails", .arrange = nothing, .inject = "lstat:2:EIO", .saved = true, .written = kHandling},
     {.name = "StatFails", .arrange = nothing, .inject = "stat:1:EIO",
      .status = SaveStatus::CannotOpen, .error = EIO, .refuser = Refuser::File},
     {.name = "OpeningTheFileFails", .arrange = nothing, .inject = "open:1:EACCES",
@@ -312,6 +391,10 @@ const SaveFault kFaults[] = {
      .saved = true, .written = kHandling, .inPlace = true},
 };
 
+// The reason a failure gives: the system's words, but "is a folder" said as
+// the reader says it.
+std::string reasonFor(int error) { return error == EISDIR ? "is a folder" : std::strerror(error); }
+
 // Names in gtest's messages instead of the bytes of the case.
 void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
 void PrintTo(Driver driver, std::ostream* out) { *out << driverName(driver); }
@@ -325,6 +408,25 @@ struct Owner {
     gid_t group = 0;
     bool operator==(const Owner&) const = default;
 };
+
+// The extended attributes of a file, name and value, but for the security
+// module's labels, which the system gives every new file itself.
+using Attributes = std::map<std::string, std::string>;
+
+Attributes attributesOf(const fs::path& path) {
+    Attributes found;
+    char names[4096];
+    const ssize_t size = listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size;) {
+        const std::string name(names + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        if (name.rfind("security.", 0) == 0) continue;
+        char value[4096];
+        const ssize_t length = getxattr(path.c_str(), name.c_str(), value, sizeof value);
+        found[name] = length < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(length));
+    }
+    return found;
+}
 
 std::optional<Owner> ownerOf(const fs::path& path) {
     struct stat info {};
@@ -429,7 +531,7 @@ protected:
             EXPECT_EQ(answer["warning"].empty(), !fault.warned) << run.out;
         } else {
             EXPECT_EQ(answer["status"], std::to_string(static_cast<int>(fault.status))) << run.out;
-            EXPECT_EQ(answer["reason"], std::strerror(fault.error));
+            EXPECT_EQ(answer["reason"], reasonFor(fault.error));
             EXPECT_EQ(answer["error"], std::to_string(fault.error));
             if (fault.status == SaveStatus::CannotOpen) {
                 EXPECT_EQ(answer["refuser"], std::to_string(static_cast<int>(fault.refuser))) << run.out;
@@ -463,16 +565,25 @@ protected:
             // A caveat of the save follows the fixed text after a blank line.
             EXPECT_EQ(caption, "Info");
             EXPECT_EQ(text.substr(0, text.find('\n')), "Saved handling.cfg");
-            EXPECT_EQ(text == "Saved handling.cfg", !fault.warned) << text;
+            EXPECT_EQ(text == "Saved handling.cfg", !fault.warned && !fault.inPlace) << text;
+            // A save in place says so, and why.
+            EXPECT_EQ(text.find("\n\nIt was written in place: ") != std::string::npos, fault.inPlace) << text;
         } else if (fault.status == SaveStatus::CannotOpen) {
             // The fixed first line, a blank line, the path, then why.
             EXPECT_EQ(caption, "Error");
             const std::string head = "Unable to open handling file for writing\n\n" + at_.handling.string() + "\n";
             EXPECT_EQ(text.substr(0, head.size()), head);
             EXPECT_GT(text.size(), head.size()) << "the reason is missing";
+            // A file marked read-only is called so, with what clears it.
+            if (fault.refuser == Refuser::ReadOnlyFile) {
+                EXPECT_NE(text.find("The file is marked read-only (Permission denied). Let its owner write it "
+                                    "(chmod u+w on the file)"),
+                          std::string::npos)
+                    << text;
+            }
         } else {
             EXPECT_EQ(caption, "Error");
-            EXPECT_NE(text.find(std::strerror(fault.error)), std::string::npos) << text;
+            EXPECT_NE(text.find(reasonFor(fault.error)), std::string::npos) << text;
         }
         return text;
 #else
@@ -490,7 +601,14 @@ protected:
                 // One line naming the file, with the warning.
                 EXPECT_NE(run.err.find(at_.handling.string()), std::string::npos) << run.err;
                 EXPECT_NE(run.err.find("power loss"), std::string::npos) << run.err;
-            } else {
+            }
+            // A save in place says so, and why, on a line naming the file.
+            if (fault.inPlace) {
+                EXPECT_NE(run.err.find("'" + at_.handling.string() + "': It was written in place: "),
+                          std::string::npos)
+                    << run.err;
+            }
+            if (!fault.warned && !fault.inPlace) {
                 EXPECT_EQ(run.err, "");
             }
             return run.err;
@@ -500,7 +618,7 @@ protected:
         EXPECT_EQ(run.err.rfind("tarvek-cfg: ", 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_NE(run.err.find(at_.handling.string()), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(std::strerror(fault.error)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(reasonFor(fault.error)), std::string::npos) << run.err;
         return run.err;
     }
 
@@ -512,6 +630,7 @@ protected:
         auto old = before.find(fault.written);
         unsigned mode = fault.writtenMode == kNewMode || old == before.end() ? newFileMode() : old->second.mode;
         expected[fault.written] = TreeEntry{'f', mode, newBytes_};
+        if (fault.alsoWritten != nullptr) expected[fault.alsoWritten] = TreeEntry{'f', mode, newBytes_};
         return expected;
     }
 
@@ -538,6 +657,7 @@ TEST_P(SaveFaults, LeavesTheOldFileOrWritesTheWholeNewOne) {
     if (fault.own != nullptr) fault.own(at_);
     const fs::path kept = at_.root / (fault.saved ? fault.written : kHandling);
     const std::optional<Owner> ownerBefore = ownerOf(kept);
+    const Attributes attributesBefore = attributesOf(kept);
     TreeSnapshot before = snapshotOf(at_.root);
 
     std::string said = save(fault, driver);
@@ -549,6 +669,7 @@ TEST_P(SaveFaults, LeavesTheOldFileOrWritesTheWholeNewOne) {
     if (ownerBefore) {
         EXPECT_EQ(ownerOf(kept), ownerBefore) << "owner and group of " << kept;
     }
+    EXPECT_EQ(attributesOf(kept), attributesBefore) << "extended attributes of " << kept;
 }
 
 // Every case through every driver, but injected calls only where a program
@@ -691,6 +812,77 @@ TEST(SaveCrash, AFileKilledWhileSavingIsOldOrNewEveryTime) {
         }
     }
     EXPECT_GT(killedMidway, 0) << "no kill came before the save ended";
+}
+
+// A file with a second name (a hard link) is saved in place: killed at
+// random moments, the file is exactly old or exactly new, or a kill came
+// while the new bytes were going over the old ones, and then the side file
+// holds exactly the old bytes, and the start-up finds it there. Under
+// every name the file is the same.
+TEST(SaveCrash, AFileSavedInPlaceAndKilledIsOldNewOrInItsSideFile) {
+    if (!canRunUnprivileged()) GTEST_SKIP() << "the saving program can't run as an ordinary user here";
+    constexpr int kKills = 30;
+    ScratchFolder scratch{"tarvek-save-crash"};
+    const fs::path game = scratch.path() / "game";
+    const fs::path target = game / "handling.cfg";
+    const fs::path otherName = scratch.path() / "mods-handling.cfg";
+    const fs::path side = beforeSavePath(target.string());
+    fs::create_directories(game);
+    const std::string versions[2] = {largeText(8u << 20, 'A'), largeText(6u << 20, 'B')};
+    const fs::path sources[2] = {scratch.path() / "a.src", scratch.path() / "b.src"};
+    for (int i = 0; i < 2; ++i) writeBytes(sources[i], versions[i]);
+    writeBytes(target, versions[0]);
+    fs::create_hard_link(target, otherName);
+    handToChildUser(scratch.path());
+
+    auto started = std::chrono::steady_clock::now();
+    ChildRun whole = runProgram(ChildLimits{}, {SAVE_PROBE, "bytes", sources[1].string(), target.string()});
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(whole.exitCode, 0) << whole.describe();
+    ASSERT_NE(whole.out.find("inPlace=1\n"), std::string::npos) << whole.out;
+    ASSERT_EQ(readBytes(otherName), versions[1]);
+    ASSERT_FALSE(fs::exists(side));
+    int current = 1;
+
+    std::mt19937 random(std::random_device{}());
+    auto longest = std::chrono::duration_cast<std::chrono::microseconds>(took) * 3 / 2;
+    std::uniform_int_distribution<long long> moment(0, longest.count());
+    int inTheSideFile = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int next = 1 - current;
+        pid_t saver = startProgram(ChildLimits{}, {SAVE_PROBE, "bytes", sources[next].string(), target.string()});
+        ASSERT_GT(saver, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        while (waitpid(saver, &status, 0) < 0 && errno == EINTR) {
+        }
+
+        const std::string now = readBytes(target);
+        ASSERT_EQ(readBytes(otherName) == now, true) << "after kill " << kill << ": the two names differ";
+        if (fs::exists(side)) {
+            // The copy is whole and is the file as it was before this save;
+            // the start-up names it. A modder then keeps one and removes it.
+            ASSERT_EQ(readBytes(side), versions[current]) << "after kill " << kill;
+            EXPECT_EQ(interruptedSaveCopy(target.string()), side.string());
+            if (now != versions[0] && now != versions[1]) ++inTheSideFile;
+            writeBytes(target, versions[current]);
+            fs::remove(side);
+        } else {
+            ASSERT_TRUE(now == versions[0] || now == versions[1])
+                << "after kill " << kill << ": " << now.size() << " bytes, neither version, and no side file";
+            EXPECT_EQ(interruptedSaveCopy(target.string()), "");
+        }
+        current = readBytes(target) == versions[0] ? 0 : 1;
+        // A copy killed while it was being made is a temporary file.
+        for (const auto& entry : fs::directory_iterator(game)) {
+            if (entry.path() == target) continue;
+            EXPECT_EQ(entry.path().filename().string().front(), '~') << entry.path();
+            fs::remove(entry.path());
+        }
+    }
+    std::cout << "kills that left the old bytes only in the side file: " << inTheSideFile << " of " << kKills
+              << "\n";
 }
 
 }  // namespace
