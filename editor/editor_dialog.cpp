@@ -84,8 +84,12 @@ void save() {
 
 void setDirectory() {
     char directory[kPathBufferSize] = {};
-    if (chooseGameDirectory(directory))
-        MessageBoxA(dialog(), "Restart Tarvek for new setting to take effect", "Info", MB_OK);
+    if (!chooseGameDirectory(directory)) return;
+    if (!holdsDataFolder(directory)) {
+        MessageBoxA(dialog(), noDataFolderText(directory).c_str(), "Warning", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    MessageBoxA(dialog(), "Restart Tarvek for new setting to take effect", "Info", MB_OK);
 }
 
 // The program's icon on the window's caption (small) and in the task bar and

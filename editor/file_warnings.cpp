@@ -31,6 +31,9 @@ std::string unreadText(const Session& current) {
     const FileRead& read = current.load.read;
     const std::string path = handlingPath(current);
     if (read.whole()) return "";
+    // No data folder: not the game's folder, and nothing to save into.
+    if (!current.handlingFileExisted && !holdsDataFolder(current.GameDirectory))
+        return noDataFolderText(current.GameDirectory);
     if (read.status == ReadStatus::StoppedEarly)
         return "Tarvek could read only part of the handling file\n" + path + "\n(" + read.describe() +
                ").\nThe form shows the " + counted(current.handlingSet.records.size(), "vehicle", "vehicles") +
@@ -40,6 +43,15 @@ std::string unreadText(const Session& current) {
     if (current.handlingFileExisted)
         return text + "Save asks before it replaces the file on disk with the empty form.";
     return text + "Save would create a new handling file there.";
+}
+
+std::string interruptedText(const Session& current) {
+    if (current.interruptedSave.empty()) return "";
+    return "A save of handling.cfg did not finish: Tarvek, or the computer, stopped while it wrote the file in "
+           "place. The file as it was before that save is in\n" +
+           current.interruptedSave +
+           "\nhandling.cfg itself may be incomplete. Compare the two, keep the right one as handling.cfg and "
+           "remove the other. Tarvek has changed neither, and Save writes nothing while the copy is there.";
 }
 
 std::string backupText(const Session& current) {
@@ -64,7 +76,8 @@ std::string accountText(const Session& current) {
         text += "(and " + counted(account.entries.size() - shown, "more entry", "more entries") + ")\n";
     text += "Save will leave them out.";
     if (current.backupFailure.empty())
-        text += " data\\handling.cfg.original holds the file as it was when Tarvek first opened it.";
+        text += " " + hostFilePath("data\\handling.cfg.original") +
+                " holds the file as it was when Tarvek first opened it.";
     return text + " tarvek-cfg check lists them all.";
 }
 
@@ -82,6 +95,7 @@ bool askYes(HWND owner, const std::string& question) {
 
 std::string startupWarningText(const Session& current) {
     std::string text;
+    append(text, interruptedText(current));
     append(text, unreadText(current));
     append(text, backupText(current));
     append(text, accountText(current));

@@ -14,7 +14,8 @@ bool writeHandlingFile(const HandlingSet& set, const char* path, HWND owner, Fil
     const SaveResult result = saveHandlingFile(hostFilePath(path), set, &written);
     if (result.ok()) {
         std::string text = "Saved handling.cfg";
-        if (!result.warning.empty()) text += "\n\n" + result.warning;
+        if (result.inPlace) text += "\n\n" + result.inPlaceNote();
+        if (!result.warning.empty()) text += (result.inPlace ? " " : "\n\n") + result.warning;
         MessageBoxA(owner, text.c_str(), "Info", MB_OK);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "file_io.h"
 #include "file_status.h"
 #include "game_directory.h"
 #include "reader.h"
@@ -24,10 +25,19 @@ bool deriveHandlingPaths(Session& current) {
     return false;
 }
 
-// A remembered directory whose paths fit, or else one chosen now.
-bool obtainGameDirectory(Session& current) {
-    if (loadRememberedGameDirectory(current.GameDirectory) && deriveHandlingPaths(current))
-        return true;
+// A remembered directory whose paths fit, or else one chosen now. One too
+// long to use is said before the browser opens.
+bool obtainGameDirectory(HWND window, Session& current) {
+    if (loadRememberedGameDirectory(current.GameDirectory)) {
+        if (deriveHandlingPaths(current)) return true;
+        const std::string text = "The remembered Corvale directory is too long to use:\n" +
+                                 hostFilePath(current.GameDirectory) +
+                                 "\nThe path of its handling file would be longer than " +
+                                 std::to_string(kPathBufferSize - 1) +
+                                 " characters. Choose the game's folder in the next window.";
+        MessageBoxA(window, text.c_str(), "Warning", MB_OK | MB_ICONWARNING);
+        current.GameDirectory[0] = '\0';
+    }
     return chooseGameDirectory(current.GameDirectory) && deriveHandlingPaths(current);
 }
 
@@ -70,22 +80,38 @@ Session& session() {
 bool prepareHandlingFiles(HWND window) {
     Session& current = session();
     current = Session{};
-    if (!obtainGameDirectory(current)) {
+    if (!obtainGameDirectory(window, current)) {
         refuseToRun(window);
         return false;
     }
     current.handlingFileExisted = pathExists(current.HandlingPath);
-    makeBackup(current);  // always before the read
+    current.interruptedSave = interruptedSaveCopy(hostFilePath(current.HandlingPath));
+    // A file a save left part-written is no original: the backup waits for
+    // a start without the copy.
+    if (current.interruptedSave.empty()) makeBackup(current);  // always before the read
     // An unreadable file leaves the set empty; the window then shows no vehicle.
     current.load = loadHandlingFile(hostFilePath(current.HandlingPath), current.handlingSet);
     return true;
 }
 
+bool holdsDataFolder(const char* gameDirectory) {
+    char data[kPathBufferSize] = {};
+    if (!joinPath(data, sizeof data, {gameDirectory, "\\data"})) return true;
+    const PathKind kind = pathStatus(hostFilePath(data)).kind;
+    return kind == PathKind::Folder || kind == PathKind::Unknown;
+}
+
+std::string noDataFolderText(const char* gameDirectory) {
+    return "There is no data folder in\n" + hostFilePath(gameDirectory) +
+           "\nso it is not the game's folder. Choose the game's folder with Config > Set Corvale Directory.";
+}
+
+// The same words as the reader and the save use for the same reasons.
 std::string describeSystemError(DWORD error) {
     switch (error) {
-    case ERROR_FILE_NOT_FOUND: return "the file was not found";
-    case ERROR_PATH_NOT_FOUND: return "the folder was not found";
-    case ERROR_ACCESS_DENIED: return "access was denied";
+    case ERROR_FILE_NOT_FOUND: return "No such file or directory";
+    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
+    case ERROR_ACCESS_DENIED: return "Permission denied";
     case ERROR_WRITE_PROTECT: return "the disk is write-protected";
     case ERROR_WRITE_FAULT: return "writing failed";
     case ERROR_READ_FAULT: return "reading failed";

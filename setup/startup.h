@@ -35,6 +35,10 @@ struct Session {
     // Why the one-time backup could not be made on this start; "" when it
     // was made, already existed, or there was no handling file to copy.
     std::string backupFailure;
+    // The copy of the handling file's old bytes that a save stopped part
+    // way left beside it (host form); "" for none. While it is there no
+    // backup is made, and Save writes nothing.
+    std::string interruptedSave;
 };
 
 // The program's one session.
@@ -47,14 +51,23 @@ Session& session();
 // remembered), the backup was copied from the handling file when none
 // existed, and the handling file was read into the set, which stays empty
 // when the file cannot be read. A remembered directory too long for the
-// derived paths counts as not remembered. Nothing is shown: `load`,
-// `handlingFileExisted` and `backupFailure` say what the editor tells once
-// its window is on screen.
+// derived paths counts as not remembered: a "Warning" box says so before
+// the folder browser opens. Nothing else is shown: `load`,
+// `handlingFileExisted`, `backupFailure` and `interruptedSave` say what the
+// editor tells once its window is on screen.
 //
 // False: no directory was remembered and none was chosen. The message "Can't
 // run without Corvale directory" has been shown, the dialog has been ended
 // with result 1, and no file has been touched.
 bool prepareHandlingFiles(HWND window);
+
+// Whether the game directory `gameDirectory` (Windows form) holds a `data`
+// folder, as the game's own folder does. One the system can't tell about
+// counts as holding one.
+bool holdsDataFolder(const char* gameDirectory);
+
+// The words of the box that says `gameDirectory` holds no `data` folder.
+std::string noDataFolderText(const char* gameDirectory);
 
 // Words for a system error code of a failed file operation ("no permission",
 // "the disk is full", ...), the same on every system.

@@ -517,7 +517,7 @@ TEST_F(EditorTest, SaveFailuresShowOnlyTheErrorBoxAndLeaveTheFileAsItWas) {
              fs::remove(data / "handling.cfg");
              fs::rename(data / "kept.cfg", data / "handling.cfg");
          },
-         "Is a directory"},
+         "is a folder"},
     };
     for (const Case& c : cases) {
         resetTestHook();
@@ -552,6 +552,7 @@ TEST_F(EditorTest, EnterAndEscapeDoNothing) {
 TEST_F(EditorTest, SetDirectoryRemembersTheChoiceForTheNextStartOnly) {
     open(vehicleLine("CAR"));
     ScratchFolder other;
+    fs::create_directory(other.path() / "data");  // a game's folder
     scriptFolderAnswer(FolderAnswer::folder(other.path().string()));
     command(IDM_SET_DIRECTORY);
     ASSERT_EQ(testHookRecord().folderBrowsers.size(), 1u);
@@ -570,7 +571,7 @@ TEST_F(EditorTest, SetDirectoryRemembersTheChoiceForTheNextStartOnly) {
     type(IDC_MASS, "321");
     command(IDM_SAVE);
     EXPECT_NE(readBytes(handlingPath()).find("CAR            321.0\t"), std::string::npos);
-    EXPECT_FALSE(fs::exists(other.path() / "data"));
+    EXPECT_TRUE(fs::is_empty(other.path() / "data"));
 }
 
 TEST_F(EditorTest, SetDirectoryCancelledShowsNothing) {

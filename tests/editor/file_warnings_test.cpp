@@ -139,7 +139,7 @@ std::vector<StartCase> startCases() {
          {"Tarvek can't read or won't write back 2 lines of handling.cfg:\n",
           "line 1: comment line dropped: Save writes only its own comments ('; my mod v3')\n",
           "line 3: standard line dropped: nFlags '4a00' is not 1 to 7 upper-case hex digits\n",
-          "Save will leave them out. data\\handling.cfg.original holds the file as it was when Tarvek first opened "
+          "Save will leave them out. data/handling.cfg.original holds the file as it was when Tarvek first opened "
           "it. tarvek-cfg check lists them all."}},
         {"NUL bytes and cp1252 text",
          file(vehicleLine("CAR").substr(0, 40) + std::string("\0tail", 5) + "\r\n;caf\xE9\r\n"),
@@ -154,6 +154,10 @@ std::vector<StartCase> startCases() {
          [](const fs::path&) {},
          {"Tarvek could not read the handling file\n", "/data/handling.cfg\n(No such file or directory).\n",
           "The form is empty. Save would create a new handling file there."}},
+        {"no data folder in the game's folder",
+         [](const fs::path& data) { fs::remove(data); },
+         {"There is no data folder in\n", "\nso it is not the game's folder. Choose the game's folder with Config > "
+                                           "Set Corvale Directory."}},
         {"a folder where the file should be",
          [](const fs::path& data) { fs::create_directory(data / "handling.cfg"); },
          {"/data/handling.cfg\n(is a folder).\n",
@@ -358,6 +362,72 @@ TEST_F(FileWarningsTest, ChangesAnotherProgramMadeAreAskedAbout) {
     EXPECT_EQ(readBytes(handlingPath()), changed);
 
     EXPECT_FALSE(contains(saveWithYesThenAgain(), "NEWCAR"));
+}
+
+// A save written in place and stopped part way left the old bytes beside
+// the file: the start says what happened and where they are, makes no
+// backup of the part-written file, touches neither file, and Save writes
+// nothing while the copy is there.
+TEST_F(FileWarningsTest, ACopyLeftByAnInterruptedSaveIsSaidAndBothFilesStay) {
+    const fs::path side = data() / "handling.cfg.before-save";
+    open([&] {
+        writeBytes(handlingPath(), vehicleLine("CAR").substr(0, 50));
+        writeBytes(side, kClean);
+    });
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(contains(boxes()[0].text, "A save of handling.cfg did not finish")) << boxes()[0].text;
+    EXPECT_TRUE(contains(boxes()[0].text, "is in\n" + side.string() + "\n")) << boxes()[0].text;
+    EXPECT_FALSE(fs::exists(data() / "handling.cfg.original"));
+
+    resetTestHook();
+    scriptMessageBoxAnswer(IDYES);  // any question Save asks first
+    save();
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().caption, "Error");
+    EXPECT_TRUE(contains(boxes().back().text, "An earlier save of this file did not finish: " + side.string()))
+        << boxes().back().text;
+    EXPECT_EQ(readBytes(handlingPath()), vehicleLine("CAR").substr(0, 50));
+    EXPECT_EQ(readBytes(side), kClean);
+}
+
+// A file with a second name (a hard link, as a mod manager deploys it) is
+// written in place, so both names hold the saved file; the "Saved" box says
+// so and why.
+TEST_F(FileWarningsTest, AHardLinkedFileIsSavedInPlaceAndTheBoxSaysWhy) {
+    open(kClean);
+    const fs::path other = game_.path() / "deployed.cfg";
+    fs::create_hard_link(handlingPath(), other);
+    type(IDC_MASS, "1234.5");
+    resetTestHook();
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Saved handling.cfg\n\nIt was written in place: it has more than one name (hard "
+                               "links), and each of them sees the new contents.");
+    EXPECT_TRUE(contains(readBytes(handlingPath()), "1234.5"));
+    EXPECT_EQ(readBytes(other), readBytes(handlingPath()));
+    EXPECT_EQ(fs::hard_link_count(handlingPath()), 2u);
+    EXPECT_FALSE(fs::exists(data() / "handling.cfg.before-save"));
+}
+
+// Config on a folder without a data folder says so plainly.
+TEST_F(FileWarningsTest, ConfigOnAFolderWithoutDataSaysSo) {
+    open(kClean);
+    const fs::path elsewhere = game_.path() / "not-the-game";
+    fs::create_directories(elsewhere);
+    resetTestHook();
+    scriptFolderAnswer(FolderAnswer::folder(elsewhere.string()));
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(IDM_SET_DIRECTORY, 0), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes()[0].text, "There is no data folder in\n" + elsewhere.string() +
+                                   "/\nso it is not the game's folder. Choose the game's folder with Config > Set "
+                                   "Corvale Directory.");
+
+    resetTestHook();
+    scriptFolderAnswer(FolderAnswer::folder(game_.path().string()));
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(IDM_SET_DIRECTORY, 0), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "Restart Tarvek for new setting to take effect");
 }
 
 // Whether another program changed the file can't be checked (here a loop

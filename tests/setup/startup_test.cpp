@@ -286,6 +286,7 @@ TEST_F(StartUp, RememberedValueIsUsedOnlyWhenItIsATextThatFits) {
         DWORD type;
         std::string bytes;
         bool accepted;
+        bool tooLong = false;  // remembered, but too long to use
     } cases[] = {
         {"as the editor stores it", REG_BINARY, storedForm(dir), true},
         {"string value with its NUL", REG_SZ, dir + '\0', true},
@@ -295,8 +296,8 @@ TEST_F(StartUp, RememberedValueIsUsedOnlyWhenItIsATextThatFits) {
          std::string(dir + std::string(511 - dir.size(), '/')) + '\0', true},
         {"513 bytes", REG_BINARY, storedForm(dir) + '\0', false},
         {"512 bytes without a NUL", REG_BINARY, dir + std::string(512 - dir.size(), '/'), false},
-        {"directory too long for the backup's path", REG_SZ, tooLongForBackup + '\0', false},
-        {"directory too long for both paths", REG_SZ, tooLongForBoth + '\0', false},
+        {"directory too long for the backup's path", REG_SZ, tooLongForBackup + '\0', false, true},
+        {"directory too long for both paths", REG_SZ, tooLongForBoth + '\0', false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,10 +305,28 @@ TEST_F(StartUp, RememberedValueIsUsedOnlyWhenItIsATextThatFits) {
         resetTestHook();
         remember(c.type, c.bytes);
         scriptFolderAnswer(FolderAnswer::folder(game_.string()));
+        // A directory too long to use is said before the browser opens.
+        std::size_t browsersBeforeTheBox = 99;
+        if (c.tooLong) {
+            scriptMessageBoxAnswer([&] {
+                browsersBeforeTheBox = testHookRecord().folderBrowsers.size();
+                return IDOK;
+            });
+        }
         const StartUpRun run = startUp();
 
         ASSERT_TRUE(run.prepared);
-        expectNoMessage();
+        if (c.tooLong) {
+            ASSERT_EQ(testHookRecord().messageBoxes.size(), 1u);
+            EXPECT_EQ(testHookRecord().messageBoxes[0].caption, "Warning");
+            EXPECT_EQ(testHookRecord().messageBoxes[0].text,
+                      "The remembered Corvale directory is too long to use:\n" + c.bytes.substr(0, c.bytes.size() - 1) +
+                          "\nThe path of its handling file would be longer than 511 characters. Choose the game's "
+                          "folder in the next window.");
+            EXPECT_EQ(browsersBeforeTheBox, 0u);
+        } else {
+            expectNoMessage();
+        }
         EXPECT_EQ(testHookRecord().folderBrowsers.size(), c.accepted ? 0u : 1u);
         const auto value = rememberedValue();
         ASSERT_TRUE(value);

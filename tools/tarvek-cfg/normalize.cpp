@@ -44,7 +44,9 @@ int writeOutput(const std::string& out, const HandlingSet& set) {
     // The bytes saveHandlingFile writes for the editor: the text with CR LF.
     SaveResult result = saveFileSafely(out, handlingFileBytes(set));
     if (result.ok()) {
-        // Saved, but with a caveat the user should hear of (exit stays 0).
+        // Saved, but with a caveat the user should hear of (exit stays 0),
+        // or in place, which a modder should know of too.
+        if (result.inPlace) printError("note: '" + out + "': " + result.inPlaceNote());
         if (!result.warning.empty()) printError("warning: '" + out + "': " + result.warning);
         return kExitClean;
     }
