@@ -118,3 +118,26 @@ edit_second_vehicle() {
   key shift+Tab
   key space
 }
+
+# The pop-up on screen (an open list or menu): the first mapped,
+# override-redirect child of the root window without a name whose corner is
+# on the screen (a window manager keeps its own such windows, 1 pixel wide,
+# just off the edges). Prints "ID WIDTHxHEIGHT+X+Y", or nothing.
+open_popup() {
+  local id geometry
+  while read -r id geometry; do
+    [[ "$geometry" =~ ^[0-9]+x[0-9]+[+](-?[0-9]+)[+](-?[0-9]+)$ ]] || continue
+    ((BASH_REMATCH[1] >= 0 && BASH_REMATCH[2] >= 0)) || continue
+    ((BASH_REMATCH[1] < 1280 && BASH_REMATCH[2] < 1024)) || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" || continue
+    echo "$id $geometry"
+    return 0
+  done < <(xwininfo -root -children | awk '/\(has no name\): \(\)/ {print $1, $(NF-1)}')
+}
+
+# Where window $1's client area is on the screen, also inside a window
+# manager's frame: sets X and Y.
+client_position() {
+  read -r X Y < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+}

@@ -5,8 +5,12 @@
 # starts the viewer afresh, does what a user does, and checks the list's
 # commands (CBN_SELCHANGE is 1) and the selection each one reported, as the
 # Windows build does them under Wine:
-#   - the open list: whole rows inside the template's dropped-down height,
-#     under the control, with a scroll bar;
+#   - the open list: an override-redirect pop-up, whole rows inside the
+#     template's dropped-down height, under the control, with a scroll bar;
+#     above the control near the screen's bottom, also with the window
+#     half off the screen;
+#   - a second click on the arrow, a click outside, or another window
+#     taking the focus closes it without a choice;
 #   - keys in the open list choose as they go, each with CBN_SELCHANGE;
 #     Enter keeps, Escape closes, a character chooses and closes;
 #   - a click chooses, also the entry already selected; the wheel scrolls;
@@ -32,8 +36,9 @@ dpi_server=
 make_scratch viewer_pid dpi_server
 out=$scratch/viewer.out
 
-# The pop-up of the open list: "WIDTHxHEIGHT+X+Y", or nothing when closed.
-open_list() { xwininfo -root -children | awk '/\(has no name\): \("tarvek"/ {print $(NF-1)}' | head -1; }
+# The open list is a pop-up (open_popup): "WIDTHxHEIGHT+X+Y", or nothing
+# when no list is open.
+open_list() { open_popup | awk '{print $2}'; }
 # The vehicle list's selections, as reported after each of its commands.
 selections() { awk '$1 == "selection" && $2 == 1000 {printf "%s ", $3}' "$out"; }
 selected_texts() { awk '$1 == "selection" && $2 == 1000 {printf "%s ", $4}' "$out"; }
@@ -45,7 +50,7 @@ start() {
   viewer_pid=$!
   window=$(wait_window "$editor_title") || { fail "the dialog opens"; return 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  client_position "$window"
   wx=$X wy=$Y
   sleep 0.3
 }
@@ -78,7 +83,7 @@ key F4
 geometry=$(open_list)
 if [[ "$geometry" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
   w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
-  pass "F4 opens the list ($geometry)"
+  pass "F4 opens the list as a pop-up the window manager leaves alone ($geometry)"
   check "it opens under the control, as wide as it" \
     '[ "$x" -eq $((wx + closed_x)) ] && [ "$y" -eq $((wy + closed_y + closed_height)) ] && [ "$w" -eq 221 ]'
   check "with 20,000 entries it stays inside the dropped-down height ($h <= $((dropped_height - closed_height)))" \
@@ -98,6 +103,44 @@ row_height=13
 key Escape
 check "Escape closes it" '[ -z "$(open_list)" ]'
 check "and sends no CBN_SELCHANGE" '[ "$(changes)" -eq 0 ]'
+finish || true
+
+# --- Closing the list without choosing; where it opens ---------------------
+start
+arrow_x=$((wx + closed_x + 221 - 8)) arrow_y=$((wy + closed_y + closed_height / 2))
+xdotool mousemove "$arrow_x" "$arrow_y" click 1
+sleep 0.3
+check "a click on the arrow opens the list" '[ -n "$(open_list)" ]'
+xdotool click 1
+sleep 0.3
+check "a second click on the arrow closes it" '[ -z "$(open_list)" ]'
+xdotool mousemove "$arrow_x" "$arrow_y" click 1
+sleep 0.3
+xdotool mousemove $((wx + 600)) $((wy + 300)) click 1
+sleep 0.3
+check "a click outside it closes it" '[ -z "$(open_list)" ]'
+key F4
+root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
+xdotool windowfocus "$root_id" 2>/dev/null || true
+sleep 0.6
+check "another window taking the focus closes it" '[ -z "$(open_list)" ]'
+check "and none of these sent CBN_SELCHANGE" '[ "$(changes)" -eq 0 ]'
+# Near the screen's bottom the list opens above its box; with the window
+# dragged half off the screen's left edge it stays on the screen.
+xdotool windowmove "$window" -200 700
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+client_position "$window"
+key F4
+geometry=$(open_list)
+if [[ "$geometry" =~ ^([0-9]+)x([0-9]+)[+]([-0-9]+)[+]([-0-9]+)$ ]]; then
+  h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  check "near the bottom it opens just above its box, at the screen's left edge ($geometry, window at $X,$Y)" \
+    '[ "$x" -eq 0 ] && [ $((y + h)) -eq $((Y + closed_y)) ]'
+else
+  fail "near the bottom F4 opens the list (no pop-up found)"
+fi
+key Escape
 finish || true
 
 # --- Keys in the open list -------------------------------------------------
@@ -209,7 +252,7 @@ labels_after() {
   XDG_CONFIG_HOME=$scratch/config "$editor" >/dev/null 2>&1 &
   viewer_pid=$!
   window=$(wait_window "$editor_title") || { fail "the editor opens at 192 dpi"; return 1; }
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  client_position "$window"
   wx=$X wy=$Y
   # Without a window manager the keys go to the window under the pointer.
   xdotool mousemove $((wx + 400)) $((wy + 300))

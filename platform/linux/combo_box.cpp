@@ -17,6 +17,7 @@
 #include <FL/Fl_Menu_Window.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cstdint>
@@ -292,21 +293,44 @@ int dialogRowHeight() {
     return fl_height();
 }
 
+// Where the open list goes on the screen: under the control, or above it
+// where the screen's work area ends first; where neither side has room for
+// every row, on the side with more room, cut to the whole rows that fit.
+// Left-aligned with the control, but kept on the screen when the window
+// was dragged partly off it.
+struct ListPlace {
+    int x, y, rows;
+};
+
+ListPlace placeList(const Fl_Widget& closed, int rows, int rowHeight) {
+    const Fl_Window* top = closed.window();
+    const int xRoot = (top ? top->x_root() : 0) + closed.x();
+    const int yRoot = (top ? top->y_root() : 0) + closed.y();
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_work_area(sx, sy, sw, sh, xRoot, yRoot);
+    const int height = rows * rowHeight + 2;
+    const int roomBelow = sy + sh - (yRoot + closed.h()), roomAbove = yRoot - sy;
+    const bool below = height <= roomBelow || (height > roomAbove && roomBelow >= roomAbove);
+    const int room = below ? roomBelow : roomAbove;
+    if (height > room) rows = std::max(1, (room - 2) / rowHeight);
+    const int fitted = rows * rowHeight + 2;
+    const int x = std::max(sx, std::min(xRoot, sx + sw - closed.w()));
+    return {x, below ? yRoot + closed.h() : yRoot - fitted, rows};
+}
+
 OpenList::OpenList(ComboBoxControl& control, Fl_Widget& closed)
     : Fl_Menu_Window(0, 0, closed.w(), 1),
       control_(control),
       rowHeight_(dialogRowHeight()),
       rows_(rowsInView(control.count(), control.droppedHeight(), closed.h(), rowHeight_)),
       current_(control.selection()) {
-    const int height = rows_ * rowHeight_ + 2;
-    // Under the control, or above it where the screen ends first.
-    const Fl_Window* top = closed.window();
-    const int xRoot = (top ? top->x_root() : 0) + closed.x();
-    const int yRoot = (top ? top->y_root() : 0) + closed.y();
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    Fl::screen_work_area(sx, sy, sw, sh, xRoot, yRoot);
-    const bool below = yRoot + closed.h() + height <= sy + sh || yRoot - height < sy;
-    resize(xRoot, below ? yRoot + closed.h() : yRoot - height, closed.w(), height);
+    // A pop-up, not a window the window manager frames, moves or places:
+    // override-redirect, with the menu window type for compositors.
+    set_override();
+    set_menu_window();
+    const ListPlace place = placeList(closed, rows_, rowHeight_);
+    rows_ = place.rows;
+    resize(place.x, place.y, closed.w(), rows_ * rowHeight_ + 2);
     box(FL_BORDER_BOX);
     color(FL_WHITE);
     if (control.count() > rows_) {
@@ -321,10 +345,26 @@ OpenList::OpenList(ComboBoxControl& control, Fl_Widget& closed)
     scrollTo(std::max(current_, 0));
 }
 
+// The window that has the input focus, as the X server sees it.
+::Window inputFocus() {
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &focus, &revert);
+    return focus;
+}
+
+// The list closes, leaving the selection as it is, when another window
+// takes the focus (the window manager or another program activating one):
+// the list belongs to the window that had it when it opened.
 bool OpenList::run() {
     show();
     Fl::grab(this);
-    while (open_ && shown()) Fl::wait();
+    const ::Window focusAtOpen = inputFocus();
+    while (open_ && shown()) {
+        Fl::wait(0.2);
+        const ::Window focus = inputFocus();
+        if (focus != focusAtOpen && focus != fl_xid(this)) close();
+    }
     Fl::grab(nullptr);
     hide();
     return altF4_;
