@@ -172,8 +172,17 @@ EditWidget::EditWidget(EditControl& control, const PixelRect& r)
     textsize(dialogFontSize());
 }
 
+// A one-line edit takes Up and Down as Left and Right, as on Windows, with
+// Shift extending the selection and Ctrl going by words the same way.
 int EditWidget::handle(int event) {
     noteFocusEvent(event, control_);
+    const int key = Fl::event_key();
+    if (event == FL_KEYBOARD && (key == FL_Up || key == FL_Down) && !Fl::event_state(FL_ALT | FL_META)) {
+        Fl::e_keysym = key == FL_Up ? FL_Left : FL_Right;
+        const int handled = Fl_Input::handle(event);
+        Fl::e_keysym = key;
+        return handled;
+    }
     return Fl_Input::handle(event);
 }
 

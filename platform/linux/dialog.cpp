@@ -65,18 +65,40 @@ private:
 
 namespace {
 
-// Asks the window manager for a title bar with only the close box (no
-// minimize or maximize box, no resizing), as a modal dialog frame has.
-void askForCloseBoxOnly(Fl_Window& window) {
+// Asks the window manager for the frame the template's styles describe: a
+// title bar with the system menu and close box for WS_CAPTION and
+// WS_SYSMENU, a minimize box only with WS_MINIMIZEBOX, a maximize box only
+// with WS_MAXIMIZEBOX, and resizing only with WS_THICKFRAME (a modal dialog
+// frame has none). WS_MINIMIZEBOX and WS_MAXIMIZEBOX share their values with
+// WS_GROUP and WS_TABSTOP, which mean those only on a control.
+void askForFrame(Fl_Window& window, DWORD style) {
     struct MotifHints {
         unsigned long flags, functions, decorations;
         long inputMode;
         unsigned long status;
     };
     constexpr unsigned long kFunctions = 1, kDecorations = 2;
-    constexpr unsigned long kMove = 4, kClose = 32;
-    constexpr unsigned long kBorder = 2, kTitle = 8, kMenu = 16;
-    MotifHints hints{kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+    constexpr unsigned long kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32;
+    constexpr unsigned long kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimizeBox = 32,
+                            kMaximizeBox = 64;
+    MotifHints hints{kFunctions | kDecorations, kMove, kBorder, 0, 0};
+    if ((style & WS_CAPTION) == WS_CAPTION) hints.decorations |= kTitle;
+    if (style & WS_SYSMENU) {
+        hints.functions |= kClose;
+        hints.decorations |= kMenu;
+    }
+    if (style & WS_MINIMIZEBOX) {
+        hints.functions |= kMinimize;
+        hints.decorations |= kMinimizeBox;
+    }
+    if (style & WS_MAXIMIZEBOX) {
+        hints.functions |= kMaximize;
+        hints.decorations |= kMaximizeBox;
+    }
+    if (style & WS_THICKFRAME) {
+        hints.functions |= kResize;
+        hints.decorations |= kResizeHandle;
+    }
     const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&hints), 5);
@@ -104,7 +126,7 @@ std::unique_ptr<Dialog> Dialog::create(const DialogTemplate& source, const MenuT
                                                      horizontalPixels(source.width),
                                                      verticalPixels(source.height) + menuHeight);
     Fl_Window& window = *dialog->window_;
-    window.size_range(window.w(), window.h(), window.w(), window.h());
+    if (!(source.style & WS_THICKFRAME)) window.size_range(window.w(), window.h(), window.w(), window.h());
     window.xclass("tarvek");
     dialog->setCaption(source.caption);
     if (menu) dialog->buildMenu(*menu);
@@ -140,7 +162,7 @@ LRESULT Dialog::setIcon(WPARAM which, HICON icon) {
 
 void Dialog::show() {
     window_->show();
-    askForCloseBoxOnly(*window_);
+    askForFrame(*window_, style_);
     if (pendingFocus_) pendingFocus_->widget().take_focus();
     pendingFocus_ = nullptr;
 }
@@ -192,6 +214,57 @@ void appendItems(const std::vector<MenuItemTemplate>& items, std::vector<std::st
     out.push_back(Fl_Menu_Item{});
 }
 
+// Leaves a key event's fields as `key` pressed alone would set them, and
+// puts them back when it goes.
+class PlainKey {
+public:
+    explicit PlainKey(int key)
+        : keysym_(Fl::e_keysym), state_(Fl::e_state), text_(Fl::e_text), length_(Fl::e_length) {
+        static char empty[] = "";
+        Fl::e_keysym = key;
+        Fl::e_state = 0;
+        Fl::e_text = empty;
+        Fl::e_length = 0;
+    }
+    ~PlainKey() {
+        Fl::e_keysym = keysym_;
+        Fl::e_state = state_;
+        Fl::e_text = text_;
+        Fl::e_length = length_;
+    }
+    PlainKey(const PlainKey&) = delete;
+    PlainKey& operator=(const PlainKey&) = delete;
+
+private:
+    int keysym_, state_;
+    char* text_;
+    int length_;
+};
+
+// The menu bar, opened by keyboard as on Windows: Alt with a menu's letter
+// opens it with its first item highlighted, so Return or Space chooses
+// that item at once. FLTK opens it with nothing highlighted; the pop-up
+// is told Down as soon as its own loop runs.
+class MenuBar final : public Fl_Menu_Bar {
+public:
+    using Fl_Menu_Bar::Fl_Menu_Bar;
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && Fl::event_state(FL_ALT) && visible_r() && menu()) {
+            const Fl_Menu_Item* opened = menu()->find_shortcut(nullptr, true);
+            if (opened && opened->submenu()) Fl::add_timeout(0, highlightFirstItem);
+        }
+        return Fl_Menu_Bar::handle(event);
+    }
+
+private:
+    static void highlightFirstItem(void*) {
+        Fl_Window* open = Fl::grab();
+        if (!open) return;
+        PlainKey down(FL_Down);
+        Fl::handle(FL_KEYBOARD, open);
+    }
+};
+
 }  // namespace
 
 // The menu bar above the client area. Its texts keep their '&': FLTK
@@ -201,7 +274,7 @@ void Dialog::buildMenu(const MenuTemplate& menu) {
     menuLabels_.reserve(count);  // the items point into the labels: no reallocation
     menuItems_.reserve(count);
     appendItems(menu.items, menuLabels_, menuItems_);
-    menuBar_ = new Fl_Menu_Bar(0, 0, window_->w(), scaled(kMenuBarHeight));
+    menuBar_ = new MenuBar(0, 0, window_->w(), scaled(kMenuBarHeight));
     menuBar_->box(FL_FLAT_BOX);
     menuBar_->textfont(kDialogFont);
     menuBar_->textsize(dialogFontSize());

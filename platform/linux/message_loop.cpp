@@ -78,6 +78,7 @@ bool runModalWindow(Fl_Window& box, HWND owner, const std::function<bool()>& fin
     else
         box.clear_modal_states();
     box.show();
+    markDialogOf(box, owner);
     const bool done = runModalLoop([&] { return finished() || !box.shown(); });
     box.hide();
     return done;

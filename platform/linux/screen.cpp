@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,41 @@ void placeOver(Fl_Window& box, HWND owner) {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_work_area(x, y, w, h);
     centre(box, x, y, w, h);
+}
+
+namespace {
+
+Atom atom(const char* name) { return XInternAtom(fl_display, name, False); }
+
+// Adds two states to a mapped window: a client asks the manager for them
+// with a message to the root window, as the window manager hints ask.
+void addStates(Fl_Window& window, Atom first, Atom second) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = fl_xid(&window);
+    event.xclient.message_type = atom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
+    event.xclient.data.l[3] = 1;  // from a normal application
+    XSendEvent(fl_display, DefaultRootWindow(fl_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+void markDialogOf(Fl_Window& box, HWND owner) {
+    Fl_Window* over = flWindowOf(owner);
+    if (!box.shown() || !over) return;
+    Fl_Window* top = over->top_window();
+    if (!top || !top->shown()) return;
+    XSetTransientForHint(fl_display, fl_xid(&box), fl_xid(top));
+    const Atom dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(fl_display, fl_xid(&box), atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dialog), 1);
+    addStates(box, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
+    XFlush(fl_display);
 }
 
 }  // namespace tarvek::layer

@@ -51,4 +51,9 @@ inline constexpr int kButtonHeight = 23;
 // handle) when that is shown, else centred on the screen's work area.
 void placeOver(Fl_Window& box, HWND owner);
 
+// Tells the window manager that the shown `box` is a dialog of `owner`'s
+// window (when that is shown): on top of it, moved and minimized with it,
+// and not a window of its own in the task bar or pager.
+void markDialogOf(Fl_Window& box, HWND owner);
+
 }  // namespace tarvek::layer

@@ -14,7 +14,8 @@ namespace tarvek::layer {
     X(WS_POPUP, 0x80000000) X(WS_CHILD, 0x40000000) X(WS_VISIBLE, 0x10000000)                   \
     X(WS_DISABLED, 0x08000000) X(WS_CAPTION, 0x00C00000) X(WS_BORDER, 0x00800000)               \
     X(WS_VSCROLL, 0x00200000) X(WS_HSCROLL, 0x00100000) X(WS_SYSMENU, 0x00080000)               \
-    X(WS_GROUP, 0x00020000) X(WS_TABSTOP, 0x00010000)                                           \
+    X(WS_THICKFRAME, 0x00040000) X(WS_GROUP, 0x00020000) X(WS_TABSTOP, 0x00010000)              \
+    X(WS_MINIMIZEBOX, 0x00020000) X(WS_MAXIMIZEBOX, 0x00010000)                                 \
     X(WS_EX_RIGHT, 0x00001000)                                                                  \
     X(DS_SETFONT, 0x40) X(DS_MODALFRAME, 0x80)                                                  \
     X(ES_AUTOHSCROLL, 0x80)                                                                     \

@@ -200,6 +200,32 @@ TEST_F(ControlsTest, TypingInAnEditNotifiesEachChange) {
     EXPECT_EQ(commands(), (std::vector<Command>{update, change, update, change}));
 }
 
+// Up and Down in a one-line edit move the caret as Left and Right do, so
+// a character typed after them goes in beside the text Tab selected
+// instead of replacing it; with Shift they extend the selection.
+TEST_F(ControlsTest, UpAndDownInAnEditMoveTheCaretAsLeftAndRight) {
+    open();
+    struct Case {
+        const char* what;
+        int key, state;
+        const char* after;  // the text once "7" is typed
+    };
+    const Case cases[] = {
+        {"Down", FL_Down, 0, "2600.007"},
+        {"Up", FL_Up, 0, "2600.070"},
+        {"Shift+Up", FL_Up, FL_SHIFT, "70"},  // the selection shrinks by one from the caret
+        {"Right", FL_Right, 0, "2600.007"},
+    };
+    auto& mass = static_cast<Fl_Input&>(widget(kMass));
+    for (const Case& c : cases) {
+        SendMessageA(item(kMass), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2600.00"));
+        mass.position(mass.size(), 0);  // all selected, the caret at the end, as Tab leaves it
+        EXPECT_TRUE(pressKey(mass, c.key, "", c.state)) << c.what;
+        pressKey(mass, '7', "7");
+        EXPECT_EQ(text(kMass), c.after) << c.what;
+    }
+}
+
 // Each key that moves notifies, also where the selection stays, as the
 // Windows build does under Wine; a letter no entry starts with does not.
 TEST_F(ControlsTest, KeysInAFocusedListMoveTheSelectionAndNotifyEvenAtAnEnd) {
