@@ -60,7 +60,7 @@ stage "Drop-down list end to end (Xvfb)" scripts/test-e2e-droplist.sh build
 stage "Editor end to end (Xvfb)" scripts/test-e2e-editor.sh build
 stage "Message box and folder browser end to end (Xvfb)" scripts/test-e2e-services.sh build
 stage "Start-up end to end (Xvfb)" scripts/test-e2e-startup.sh build
-stage "Under a window manager: the end-to-end scripts, caption, close box, Alt+F4 (openbox on Xvfb)" scripts/test-e2e-wm.sh build
+stage "Under window managers: the end-to-end scripts, frame, pop-ups, dialogs, close box, Alt+F4 (openbox and xfwm4 on Xvfb)" scripts/test-e2e-wm.sh build
 
 if [ "${1:-all}" != quick ]; then
   stage "Packaging: the install, menu entry, man pages, completion and the Debian package" scripts/test-packaging.sh

@@ -17,7 +17,7 @@ packages=(
   cmake ninja-build g++ clang "$clang_rt"
   libgtest-dev googletest libbenchmark-dev
   libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
-  mingw-w64 wine64 unzip openbox git
+  mingw-w64 wine64 unzip openbox xfwm4 dbus-daemon git
   desktop-file-utils appstream man-db bash-completion dpkg-dev file lintian icoutils
 )
 if (($#)); then packages=("$@"); fi
