@@ -9,7 +9,9 @@
 #      order and pass over a disabled edit; Space toggles a focused check box
 #      and notifies BN_CLICKED; a click on a disabled edit gives it nothing;
 #   3. Enter and Escape send IDOK and IDCANCEL and do not close the window;
-#   4. Alt+F then X picks File > Exit, Alt+O, Down and Enter Config's item;
+#   4. the menus by keyboard as on Windows: the first item highlighted on
+#      Alt+letter, arrows that wrap, Return, Space and item letters that
+#      choose, Left to the next menu, Tab ignored, Escape closing;
 #   5. Alt+F4 sends WM_CLOSE, and the program ends with exit code 0;
 #   6. at the screen's scale (TARVEK_SCALE=2, or the X resource Xft.dpi: 192)
 #      the window is exactly twice the size; a screenshot goes to
@@ -78,9 +80,17 @@ keys Return
 keys Escape
 check "Enter and Escape leave the window open" 'xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null'
 
-# 4. The menus by their underlined letters.
-keys alt+f; keys x
-keys alt+o; keys Down Return
+# 4. The menus by keyboard, as on Windows: Alt and a title's letter opens
+# the menu with its first item highlighted; arrows wrap; Return, Space or
+# an item's letter chooses; Left and Right go to the next menu; Tab does
+# nothing; Escape closes without a command.
+keys alt+f; keys x                 # Exit
+keys alt+o; keys Down Return       # Set Corvale Directory
+keys alt+f; keys Return            # Save
+keys alt+f; keys Up Return         # Exit
+keys alt+f; keys Down Down space   # Save
+keys alt+f; keys Tab Escape        # nothing
+keys alt+o; keys Left s            # Save
 
 # 5. Alt+F4 closes.
 keys alt+F4
@@ -96,8 +106,10 @@ check "Space toggles the focused check box and notifies BN_CLICKED" \
   'has_line "check 1026 1" && has_line "command 1026 0" && has_line "check 1047 0"'
 check "a disabled edit takes no input from a click and typing" 'has_line "text 1103 "'
 check "Enter sends IDOK and Escape IDCANCEL" 'has_line "command 1 0" && has_line "command 2 0"'
-check "Alt+F, X picks File > Exit" 'has_line "command 40006 0"'
-check "Alt+O, Down, Enter picks Config > Set Corvale Directory" 'has_line "command 40007 0"'
+menu_commands=$(awk '$1 == "command" && $2 >= 40000 {printf "%s ", $2}' "$out")
+check "the menus by keyboard pick Exit, Set Corvale Directory, Save, Exit, Save, nothing, Save ($menu_commands)" \
+  '[ "$menu_commands" = "40006 40007 40009 40006 40009 40009 " ]'
+check "Escape in a menu closes it without IDCANCEL" '[ "$(grep -cxF "command 2 0" "$out")" -eq 1 ]'
 check "Alt+F4 arrives as WM_CLOSE and the dialog ends with 0" 'has_line "close" && has_line "result 0"'
 check "nothing reaches the procedure after EndDialog" '[ "$(sed -n "/^close\$/,\$p" "$out" | grep -c "^command")" -eq 0 ]'
 

@@ -7,6 +7,7 @@
 #include "dialog.h"
 
 #include "layer.h"
+#include "menu_bar.h"
 #include "message_loop.h"
 #include "text_encoding.h"
 #include "window_styles.h"
@@ -214,67 +215,16 @@ void appendItems(const std::vector<MenuItemTemplate>& items, std::vector<std::st
     out.push_back(Fl_Menu_Item{});
 }
 
-// Leaves a key event's fields as `key` pressed alone would set them, and
-// puts them back when it goes.
-class PlainKey {
-public:
-    explicit PlainKey(int key)
-        : keysym_(Fl::e_keysym), state_(Fl::e_state), text_(Fl::e_text), length_(Fl::e_length) {
-        static char empty[] = "";
-        Fl::e_keysym = key;
-        Fl::e_state = 0;
-        Fl::e_text = empty;
-        Fl::e_length = 0;
-    }
-    ~PlainKey() {
-        Fl::e_keysym = keysym_;
-        Fl::e_state = state_;
-        Fl::e_text = text_;
-        Fl::e_length = length_;
-    }
-    PlainKey(const PlainKey&) = delete;
-    PlainKey& operator=(const PlainKey&) = delete;
-
-private:
-    int keysym_, state_;
-    char* text_;
-    int length_;
-};
-
-// The menu bar, opened by keyboard as on Windows: Alt with a menu's letter
-// opens it with its first item highlighted, so Return or Space chooses
-// that item at once. FLTK opens it with nothing highlighted; the pop-up
-// is told Down as soon as its own loop runs.
-class MenuBar final : public Fl_Menu_Bar {
-public:
-    using Fl_Menu_Bar::Fl_Menu_Bar;
-    int handle(int event) override {
-        if (event == FL_SHORTCUT && Fl::event_state(FL_ALT) && visible_r() && menu()) {
-            const Fl_Menu_Item* opened = menu()->find_shortcut(nullptr, true);
-            if (opened && opened->submenu()) Fl::add_timeout(0, highlightFirstItem);
-        }
-        return Fl_Menu_Bar::handle(event);
-    }
-
-private:
-    static void highlightFirstItem(void*) {
-        Fl_Window* open = Fl::grab();
-        if (!open) return;
-        PlainKey down(FL_Down);
-        Fl::handle(FL_KEYBOARD, open);
-    }
-};
-
 }  // namespace
 
-// The menu bar above the client area. Its texts keep their '&': FLTK
-// underlines the letter, and Alt with it opens the pop-up.
+// The menu bar above the client area. Its texts keep their '&', drawn
+// underlined; Alt with the letter opens the pop-up.
 void Dialog::buildMenu(const MenuTemplate& menu) {
     const std::size_t count = itemCount(menu.items);
     menuLabels_.reserve(count);  // the items point into the labels: no reallocation
     menuItems_.reserve(count);
     appendItems(menu.items, menuLabels_, menuItems_);
-    menuBar_ = new MenuBar(0, 0, window_->w(), scaled(kMenuBarHeight));
+    menuBar_ = createMenuBar(0, 0, window_->w(), scaled(kMenuBarHeight));
     menuBar_->box(FL_FLAT_BOX);
     menuBar_->textfont(kDialogFont);
     menuBar_->textsize(dialogFontSize());
