@@ -119,11 +119,15 @@ sleep 0.3
 xdotool mousemove $((wx + 600)) $((wy + 300)) click 1
 sleep 0.3
 check "a click outside it closes it" '[ -z "$(open_list)" ]'
-key F4
-root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
-xdotool windowfocus "$root_id" 2>/dev/null || true
-sleep 0.6
-check "another window taking the focus closes it" '[ -z "$(open_list)" ]'
+# Without a window manager only: a manager (openbox) may hand the focus
+# straight back to the editor when it goes to the root window.
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  key F4
+  root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  xdotool windowfocus "$root_id" 2>/dev/null || true
+  sleep 0.6
+  check "another window taking the focus closes it" '[ -z "$(open_list)" ]'
+fi
 check "and none of these sent CBN_SELCHANGE" '[ "$(changes)" -eq 0 ]'
 # Near the screen's bottom the list opens above its box; with the window
 # dragged half off the screen's left edge it stays on the screen.

@@ -6,7 +6,8 @@
 #      browser's, and start-up scripts pass;
 #   2. the editor on the demo game: the frame's caption is "Tarvek 1.2", the
 #      manager offers closing but no resizing, maximizing or minimizing (the
-#      template's modal dialog frame), a request to resize changes nothing,
+#      template's modal dialog frame; openbox keeps its minimize box for
+#      every window), a request to resize changes nothing,
 #      and WM_CLASS names the program;
 #   3. an open list is a pop-up without a frame, just below its box, its
 #      selected row drawn there;
@@ -111,9 +112,13 @@ under_manager() {
   else
     fail "$manager: caption or frame: '$name', extents '$extents'"
   fi
+  # openbox keeps its minimize box whatever a window's hints say; xfwm4
+  # follows them.
   actions=$(xprop -id "$win" _NET_WM_ALLOWED_ACTIONS)
-  if grep -q _NET_WM_ACTION_CLOSE <<<"$actions" && ! grep -qE "_NET_WM_ACTION_(RESIZE|MAXIMIZE|MINIMIZE)" <<<"$actions"; then
-    pass "$manager offers closing, but no resizing, maximizing or minimizing"
+  refused="RESIZE|MAXIMIZE"
+  [ "$manager" = xfwm4 ] && refused+="|MINIMIZE"
+  if grep -q _NET_WM_ACTION_CLOSE <<<"$actions" && ! grep -qE "_NET_WM_ACTION_($refused)" <<<"$actions"; then
+    pass "$manager offers closing, but none of ${refused//|/, }"
   else
     fail "$manager: allowed actions: $actions"
   fi

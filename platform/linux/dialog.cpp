@@ -18,6 +18,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,19 @@ void askForFrame(Fl_Window& window, DWORD style) {
                     reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
+// Whether a window manager has announced itself on the screen.
+bool windowManagerRuns() {
+    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &left, &data);
+    if (data) XFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
+}
+
 }  // namespace
 
 Dialog::Dialog(const DialogTemplate& source, DLGPROC procedure)
@@ -161,9 +175,19 @@ LRESULT Dialog::setIcon(WPARAM which, HICON icon) {
     return reinterpret_cast<LRESULT>(previous);
 }
 
+// A window manager reads a window's frame hints when it takes the window
+// on, and need not read them again. FLTK maps the window as it makes it,
+// before the hints can be set; so, under a manager, the window is
+// withdrawn and mapped again with them, the first time it is shown.
 void Dialog::show() {
+    const bool first = !window_->shown();
     window_->show();
     askForFrame(*window_, style_);
+    if (first && windowManagerRuns()) {
+        XWithdrawWindow(fl_display, fl_xid(window_.get()), fl_screen);
+        XMapWindow(fl_display, fl_xid(window_.get()));
+        XFlush(fl_display);
+    }
     if (pendingFocus_) pendingFocus_->widget().take_focus();
     pendingFocus_ = nullptr;
 }
