@@ -79,6 +79,30 @@ void BM_LoadAccountOfRefusedLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAccountOfRefusedLines)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// The same on lines the reader keeps, each with two numbers it reads only in
+// part ("1,650.0", "heavy"): the account lists every one, linearly.
+void BM_LoadAccountOfPartNumbers(benchmark::State& state) {
+    std::string bytes;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        bytes += "PART" + std::to_string(i) +
+                 " 1,650.0 2.0 4.5 1.4 0.0 0.1 -0.2 75 heavy 0.8 0.5 5 160.0 20.0 R P 8.0 0.5 1 32.0 1.2 0.1 0.25 "
+                 "0.5 20000 0.3 -0.15 0.5 0.0 4000 1 2\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string copy = bytes;
+        auto set = std::make_unique<HandlingSet>();
+        state.ResumeTiming();
+        LoadAccount account = readHandlingTextAccounted(std::move(copy), *set);
+        benchmark::DoNotOptimize(account.values.data());
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+BENCHMARK(BM_LoadAccountOfPartNumbers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -78,16 +78,19 @@ bool readShortDecimalToken(LineCursor& cursor, double& value) {
 
 }  // namespace
 
-int readFloat(LineCursor& cursor, float& destination) {
+int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
     double quick = 0.0;
     if (readShortDecimalToken(cursor, quick)) {
         // At most 15 digits: far inside the float range, nothing to saturate.
+        // The whole token is the number.
         destination = static_cast<float>(quick);
         return 0;
     }
     std::string_view token = nextToken(cursor);
     if (token.empty()) return 1;
-    destination = parseFloatText(token);
+    std::size_t used = 0;
+    destination = parseFloatText(token, &used);
+    if (partlyRead != nullptr && !readsWhole(token, used, NumberKind::Float)) *partlyRead = token;
     return 0;
 }
 
@@ -98,10 +101,12 @@ int readVector(LineCursor& cursor, Vector3& destination) {
     return failed;
 }
 
-int readInt(LineCursor& cursor, std::int32_t& destination) {
+int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead) {
     std::string_view token = nextToken(cursor);
     if (token.empty()) return 1;
-    destination = parseIntText(token);
+    std::size_t used = 0;
+    destination = parseIntText(token, &used);
+    if (partlyRead != nullptr && !readsWhole(token, used, NumberKind::Int)) *partlyRead = token;
     return 0;
 }
 

@@ -34,9 +34,12 @@ std::string_view nextToken(LineCursor& cursor, std::string_view delimiters = kDe
 // is given; copies it with its terminator into `destination` (room for
 // limit + 1 bytes).
 int readText(LineCursor& cursor, char* destination, int limit, const char* allowed = nullptr);
-int readFloat(LineCursor& cursor, float& destination);
+// With `partlyRead`, a token the number conversion does not read whole
+// (readsWhole in numbers.h: "1,5", "heavy") is put there, its value stored
+// all the same; it is left alone otherwise.
+int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead = nullptr);
 int readVector(LineCursor& cursor, Vector3& destination);
-int readInt(LineCursor& cursor, std::int32_t& destination);
+int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead = nullptr);
 // A token of exactly one character out of `allowed`.
 int readChoice(LineCursor& cursor, char& destination, const char* allowed);
 // "0" or "1", stored as 0 or 1.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "format.h"
+#include "numbers.h"
 #include "shown_text.h"
 #include "writer.h"
 
@@ -111,6 +112,17 @@ std::string describeLocation(const TextLocation& at) {
 
 std::string describeLeftOut(const LeftOut& entry) { return describeLocation(entry.at) + ": " + entry.reason; }
 
+std::string changedValueReason(const ChangedValue& value) {
+    std::size_t used = 0;
+    parseDoubleText(value.text, &used);
+    const char* how = used == 0 ? " is not a number" : " is read only in part";
+    return std::string(value.field) + " " + quotedForPerson(value.text) + how + "; Save writes " + value.written;
+}
+
+std::string describeChangedValue(const ChangedValue& value) {
+    return describeLocation(value.at) + ": " + changedValueReason(value);
+}
+
 std::string describeFieldFailures(const std::vector<FieldFailure>& failures) {
     std::string text;
     for (std::size_t i = 0; i < failures.size();) {
@@ -172,6 +184,9 @@ TextLocation LoadAccountant::observe(const LineOutcome& outcome) {
         account_.entries.push_back({at, LeftOutKind::SplitLine,
                                     "the line is longer than 1022 characters; from here on it is read as "
                                     "a line of its own"});
+    if (outcome.partlyRead != nullptr)
+        for (const PartlyReadValue& value : *outcome.partlyRead)
+            account_.values.push_back({at, value.field, std::string(value.token), value.written});
     if (outcome.kind == LineKind::Comment && line.text.starts_with(kConflictMarkerStart)) {
         account_.entries.push_back({at, LeftOutKind::Conflict, "unresolved merge conflict: " + conflictText(line.text)});
         return at;

@@ -18,6 +18,12 @@
 // Blank lines, and blank text after a NUL, a Ctrl-Z or a split, don't count:
 // nothing a modder wrote is in them.
 //
+// Beside them, the values Save writes differently from the file's text
+// because the reader takes them only in part or not at all ("1,650.0" is
+// read as 1, "heavy" as 0), in the lines it keeps. Values that differ only
+// by decimals their column does not keep ("1650.04" written 1650.0) are
+// rounding, not listed.
+//
 // Use it one of two ways:
 //
 //   // Read and account in one go (the editor, normalize):
@@ -78,13 +84,23 @@ struct LeftOut {
     std::string reason;  // for a person, without the location: "standard line dropped: ..."
 };
 
+// A value of a kept line that Save writes differently from the file's text.
+struct ChangedValue {
+    TextLocation at;         // the line (piece) holding it
+    std::string_view field;  // the column's or extra value's name, "fMass"
+    std::string text;        // as in the file: "1,650.0"
+    std::string written;     // as Save writes it: "1.0"
+};
+
 struct LoadAccount {
     std::vector<LeftOut> entries;  // in file order
+    std::vector<ChangedValue> values;  // in file order
     // Lines holding text after the Ctrl-Z byte (0 without one); the Ctrl-Z
     // entry stands for all of them.
     std::size_t linesAfterCtrlZ = 0;
 
-    bool empty() const { return entries.empty(); }
+    // Nothing left out and no value changed.
+    bool empty() const { return entries.empty() && values.empty(); }
     // How many lines of the file lose text: a line with several entries
     // counts once, and every line after a Ctrl-Z that holds text counts.
     std::size_t lineCount() const;
@@ -92,6 +108,12 @@ struct LoadAccount {
 
 // "line 82: standard line dropped: nFlags 'ab12' is not 1 to 7 upper-case hex digits"
 std::string describeLeftOut(const LeftOut& entry);
+
+// "fMass '1,650.0' is read only in part; Save writes 1.0",
+// "fMass 'heavy' is not a number; Save writes 0.0"
+std::string changedValueReason(const ChangedValue& value);
+// The reason after its location: "line 12: fMass ...".
+std::string describeChangedValue(const ChangedValue& value);
 
 // Builds the account while the reader runs. See the header comment for use.
 class LoadAccountant {

@@ -104,11 +104,18 @@ DecimalPrefix scanDecimal(std::string_view text) {
 
 }  // namespace
 
-double parseDoubleText(std::string_view text) {
+double parseDoubleText(std::string_view text, std::size_t* used) {
+    std::size_t ignored = 0;
+    if (used == nullptr) used = &ignored;
     double quick = 0.0;
-    if (parseShortDecimal(text.data(), text.data() + text.size(), quick) != nullptr) return quick;
+    if (const char* end = parseShortDecimal(text.data(), text.data() + text.size(), quick)) {
+        *used = static_cast<std::size_t>(end - text.data());
+        return quick;
+    }
+    const std::size_t size = text.size();
     bool negative = skipSpaceAndSign(text);
     DecimalPrefix prefix = scanDecimal(text);
+    *used = prefix.length == 0 ? 0 : size - text.size() + prefix.length;
     if (prefix.length == 0) return 0.0;
 
     double value = 0.0;
@@ -126,25 +133,39 @@ double parseDoubleText(std::string_view text) {
     return negative ? -value : value;
 }
 
-float parseFloatText(std::string_view text) {
-    double value = parseDoubleText(text);
+float parseFloatText(std::string_view text, std::size_t* used) {
+    double value = parseDoubleText(text, used);
     if (value > FLT_MAX) return FLT_MAX;
     if (value < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(value);
 }
 
-std::int32_t parseIntText(std::string_view text) {
+std::int32_t parseIntText(std::string_view text, std::size_t* used) {
+    const std::size_t size = text.size();
     bool negative = skipSpaceAndSign(text);
     // One past the 32-bit range is enough to know the value saturates.
     constexpr std::int64_t kLimit = std::int64_t{1} << 31;
     std::int64_t magnitude = 0;
+    std::size_t digits = 0;
     for (char c : text) {
         if (!isDigitChar(c)) break;
         magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
+        ++digits;
     }
+    if (used != nullptr) *used = digits == 0 ? 0 : size - text.size() + digits;
     std::int64_t value = negative ? -magnitude : magnitude;
     if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
+}
+
+bool readsWhole(std::string_view text, std::size_t used, NumberKind kind) {
+    if (used == 0) return false;
+    std::string_view rest = text.substr(used);
+    if (kind == NumberKind::Int && !rest.empty() && rest.front() == '.') {
+        rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() == '0') rest.remove_prefix(1);
+    }
+    return std::all_of(rest.begin(), rest.end(), isSpaceChar);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 // character that cannot continue the number. No number gives 0. No
 // hexadecimal floats and no "inf"/"nan" words (they give 0). The result is
 // the nearest double; beyond the double range it saturates at the largest
-// finite double of its sign.
-double parseDoubleText(std::string_view text);
+// finite double of its sign. With `used`, it is set to the characters the
+// conversion took (white space, sign and number), 0 when no number starts
+// the text.
+double parseDoubleText(std::string_view text, std::size_t* used = nullptr);
 
 // The file's usual number, read where it stands: an optional sign, then at
 // most 15 digits with an optional '.' among them and no exponent after them.
@@ -57,13 +59,23 @@ inline const char* parseShortDecimal(const char* first, const char* last, double
 
 // parseDoubleText converted to the nearest float; a value beyond the float
 // range saturates at the largest finite float of its sign, so the result is
-// never infinite or NaN.
-float parseFloatText(std::string_view text);
+// never infinite or NaN. `used` as for parseDoubleText.
+float parseFloatText(std::string_view text, std::size_t* used = nullptr);
 
 // As atoi: skips leading white space, reads an optional sign and decimal
 // digits, stops at the first non-digit; no digits give 0. A value beyond the
-// 32-bit range saturates at INT32_MIN or INT32_MAX.
-std::int32_t parseIntText(std::string_view text);
+// 32-bit range saturates at INT32_MIN or INT32_MAX. `used` as for
+// parseDoubleText.
+std::int32_t parseIntText(std::string_view text, std::size_t* used = nullptr);
+
+enum class NumberKind { Float, Int };
+
+// Whether the conversion that took `used` characters of `text` read all of
+// it: a number starts the text, and what follows it is white space (the
+// line end a file's last token carries) or, for an integer, a '.' and zeros,
+// which change nothing. "1,5", "14o0.0", "heavy", "" and "3.5" as an
+// integer are not read whole.
+bool readsWhole(std::string_view text, std::size_t used, NumberKind kind);
 
 // Longest text formatFixed can produce: sign, 309 integer digits of the
 // largest double, '.', and up to kMaxFixedDecimals decimals.

@@ -9,6 +9,7 @@
 
 #include "file_io.h"
 #include "format.h"
+#include "numbers.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Text-mode lines
@@ -113,17 +114,18 @@ void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, Li
 // Reads one column's token into its member; returns how a present token
 // was refused (a float or an integer only when its token is absent), or
 // nothing when the value was stored.
+// With `partlyRead`, a number's token not read whole is put there.
 TARVEK_COLUMN_STEP std::optional<FieldProblem> readColumn(LineCursor& cursor, const StandardColumn& column,
-                                                       HandlingRecord& record) {
+                                                       HandlingRecord& record, std::string_view* partlyRead) {
     switch (column.kind) {
     case ColumnKind::Text:
         if (readText(cursor, &valueOf<char>(record, column), kIdentifierMaxLength) == 0) return {};
         return FieldProblem::TooLong;
     case ColumnKind::Float:
-        if (readFloat(cursor, floatOf(record, column)) == 0) return {};
+        if (readFloat(cursor, floatOf(record, column), partlyRead) == 0) return {};
         break;
     case ColumnKind::Int:
-        if (readInt(cursor, intOf(record, column)) == 0) return {};
+        if (readInt(cursor, intOf(record, column), partlyRead) == 0) return {};
         break;
     case ColumnKind::Choice:
         if (readChoice(cursor, choiceOf(record, column), column.choices) == 0) return {};
@@ -170,11 +172,30 @@ std::string describeFieldFailure(const FieldFailure& failure) {
 
 namespace {
 
+// Notes a number whose token was not read whole, with what Save writes for
+// the value stored. The line end alone, left as a token by a space before
+// it, is a missing value read as 0, not a number read in part.
+void notePartlyRead(std::vector<PartlyReadValue>* partlyRead, std::string_view field, std::string_view token,
+                    std::string written) {
+    if (!token.empty() && token.back() == '\n') token.remove_suffix(1);
+    if (token.empty()) return;
+    partlyRead->push_back({field, token, std::move(written)});
+}
+
+std::string writtenText(const StandardColumn& column, const HandlingRecord& record) {
+    if (column.kind == ColumnKind::Float) return formatFixed(floatOf(record, column), column.decimals);
+    char text[12];
+    return std::string(text, formatInt(text, intOf(record, column)));
+}
+
 // Reads one column; returns 1 when it was refused, noting why.
 TARVEK_COLUMN_STEP int parseColumn(LineCursor& cursor, const StandardColumn& column, HandlingRecord& record,
-                                   std::vector<FieldFailure>* failures) {
+                                   std::vector<FieldFailure>* failures,
+                                   std::vector<PartlyReadValue>* partlyRead) {
     LineCursor before = cursor;
-    std::optional<FieldProblem> refusal = readColumn(cursor, column, record);
+    std::string_view partly;
+    std::optional<FieldProblem> refusal = readColumn(cursor, column, record, partlyRead ? &partly : nullptr);
+    if (!partly.empty()) notePartlyRead(partlyRead, column.name, partly, writtenText(column, record));
     if (!refusal) return 0;
     noteFailure(failures, column.name, before, *refusal);
     return 1;
@@ -183,29 +204,36 @@ TARVEK_COLUMN_STEP int parseColumn(LineCursor& cursor, const StandardColumn& col
 // Every column in order (see TARVEK_COLUMN_STEP).
 template <std::size_t... Index>
 int parseColumns(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures,
-                 std::index_sequence<Index...>) {
+                 std::vector<PartlyReadValue>* partlyRead, std::index_sequence<Index...>) {
     int failed = 0;
-    ((failed += parseColumn(cursor, kStandardColumns[Index], record, failures)), ...);
+    ((failed += parseColumn(cursor, kStandardColumns[Index], record, failures, partlyRead)), ...);
     return failed;
 }
 
 }  // namespace
 
-int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures) {
-    return parseColumns(cursor, record, failures, std::make_index_sequence<kStandardColumns.size()>());
+int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<FieldFailure>* failures,
+                      std::vector<PartlyReadValue>* partlyRead) {
+    return parseColumns(cursor, record, failures, partlyRead, std::make_index_sequence<kStandardColumns.size()>());
 }
 
-int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
-                   std::vector<FieldFailure>* failures) {
+int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind, std::vector<FieldFailure>* failures,
+                   std::vector<PartlyReadValue>* partlyRead) {
     LineCursor before = cursor;
     int failed = readText(cursor, record.identifier, kIdentifierMaxLength);
     if (failed != 0) noteFailure(failures, "identifier", before, FieldProblem::TooLong);
     const ExtraLineKind& row = extraLineKind(kind);
     for (int i = 0; i < row.valueCount; ++i) {
+        const ExtraColumn& column = row.values[static_cast<std::size_t>(i)];
         before = cursor;
-        if (readFloat(cursor, record.values[i]) == 0) continue;
+        std::string_view partly;
+        if (readFloat(cursor, record.values[i], partlyRead ? &partly : nullptr) == 0) {
+            if (!partly.empty())
+                notePartlyRead(partlyRead, column.name, partly, formatFixed(record.values[i], column.decimals));
+            continue;
+        }
         ++failed;
-        noteFailure(failures, row.values[static_cast<std::size_t>(i)].name, before, FieldProblem::Missing);
+        noteFailure(failures, column.name, before, FieldProblem::Missing);
     }
     return failed;
 }
@@ -231,21 +259,28 @@ std::optional<ExtraKind> extraKindOf(LineKind kind) {
 
 namespace {
 
+// What the parsers note about a piece for an observer.
+struct PieceNotes {
+    std::vector<FieldFailure> failures;
+    std::vector<PartlyReadValue> partlyRead;
+};
+
 // Parses one piece and appends its record when every field was accepted;
 // returns whether it was appended.
-bool readPiece(std::string_view text, LineKind kind, HandlingSet& set,
-               std::vector<FieldFailure>* failures) {
+bool readPiece(std::string_view text, LineKind kind, HandlingSet& set, PieceNotes* notes) {
+    std::vector<FieldFailure>* failures = notes ? &notes->failures : nullptr;
+    std::vector<PartlyReadValue>* partlyRead = notes ? &notes->partlyRead : nullptr;
     if (kind == LineKind::Standard) {
         LineCursor cursor(text);
         HandlingRecord record;
-        if (parseStandardLine(cursor, record, failures) != 0) return false;
+        if (parseStandardLine(cursor, record, failures, partlyRead) != 0) return false;
         appendRecord(set, record);
         return true;
     }
     LineCursor cursor(text.substr(1));
     ExtraRecord extra;
     ExtraKind extraKind = *extraKindOf(kind);
-    if (parseExtraLine(cursor, extra, extraKind, failures) != 0) return false;
+    if (parseExtraLine(cursor, extra, extraKind, failures, partlyRead) != 0) return false;
     appendExtra(set, extraKind, extra);
     return true;
 }
@@ -253,16 +288,18 @@ bool readPiece(std::string_view text, LineKind kind, HandlingSet& set,
 }  // namespace
 
 void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserver& observer) {
-    std::vector<FieldFailure> failures;
-    std::vector<FieldFailure>* collect = observer ? &failures : nullptr;
+    PieceNotes notes;
+    PieceNotes* collect = observer ? &notes : nullptr;
     TextLine line;
     while (lines.next(line)) {
         LineKind kind = lineKindOf(line.text);
-        failures.clear();
+        notes.failures.clear();
+        notes.partlyRead.clear();
         bool accepted = kind != LineKind::Comment && readPiece(line.text, kind, set, collect);
         if (!observer) continue;
         bool refused = !accepted && kind != LineKind::Comment;
-        observer({line, kind, accepted, refused ? &failures : nullptr});
+        observer({line, kind, accepted, refused ? &notes.failures : nullptr,
+                  accepted && !notes.partlyRead.empty() ? &notes.partlyRead : nullptr});
     }
 }
 

@@ -95,6 +95,16 @@ struct FieldFailure {
     FieldProblem problem = FieldProblem::Missing;
 };
 
+// A number of an accepted line that the reader takes only in part ("1,5"
+// as 1) or not at all ("heavy" as 0), so Save writes it differently from
+// the file's text. A value that differs only by decimals its column does
+// not keep ("1650.04" as 1650.0) is read whole and not one of these.
+struct PartlyReadValue {
+    std::string_view field;  // the column's or extra value's name, "fMass"
+    std::string_view token;  // as in the line, without the line end it may carry
+    std::string written;     // the value as Save writes it: "1.0"
+};
+
 // Words a failure for a person: "nFlags 'ab12' is not 1 to 7 upper-case hex
 // digits", "fMass is missing".
 std::string describeFieldFailure(const FieldFailure& failure);
@@ -102,11 +112,14 @@ std::string describeFieldFailure(const FieldFailure& failure);
 
 // Fill a cleared record from the line; return the number of refused fields
 // (0 to 33 for a standard line, 0 to N + 1 for an extra line). Every reader
-// runs even after a failure. With `failures`, each refused field is added.
+// runs even after a failure. With `failures`, each refused field is added;
+// with `partlyRead`, each number not read whole.
 int parseStandardLine(LineCursor& cursor, HandlingRecord& record,
-                      std::vector<FieldFailure>* failures = nullptr);
+                      std::vector<FieldFailure>* failures = nullptr,
+                      std::vector<PartlyReadValue>* partlyRead = nullptr);
 int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
-                   std::vector<FieldFailure>* failures = nullptr);
+                   std::vector<FieldFailure>* failures = nullptr,
+                   std::vector<PartlyReadValue>* partlyRead = nullptr);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Whole files
@@ -126,6 +139,7 @@ struct LineOutcome {
     LineKind kind = LineKind::Comment;
     bool accepted = false;                     // appended to the set
     const std::vector<FieldFailure>* failures = nullptr;  // refused fields, when not accepted
+    const std::vector<PartlyReadValue>* partlyRead = nullptr;  // when accepted: numbers not read whole
 };
 using LineObserver = std::function<void(const LineOutcome&)>;
 

@@ -149,6 +149,99 @@ TEST(LoadAccount, DescribesAnEntryWithItsLocation) {
     EXPECT_EQ(account.lineCount(), 2u);
 }
 
+// ---------------------------------------------------------------------------
+// Values Save writes differently from the file's text
+// ---------------------------------------------------------------------------
+
+// kCar with the token of column `column` (0 = identifier) replaced.
+std::string carWith(std::size_t column, const std::string& token) {
+    std::vector<std::string> tokens;
+    std::string rest = kCar;
+    for (std::size_t at; (at = rest.find_first_of(" \t")) != std::string::npos;) {
+        if (at > 0) tokens.push_back(rest.substr(0, at));
+        rest = rest.substr(at + 1);
+    }
+    tokens.push_back(rest);
+    tokens.at(column) = token;
+    std::string line;
+    for (const std::string& t : tokens) line += (line.empty() ? "" : " ") + t;
+    return line + "\r\n";
+}
+
+struct ValueCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> described;  // describeChangedValue of each, in file order
+};
+
+std::vector<ValueCase> valueCases() {
+    return {
+        {"a thousands comma", carWith(1, "1,650.0"), {"line 1: fMass '1,650.0' is read only in part; Save writes 1.0"}},
+        {"a decimal comma", carWith(9, "1,5"),
+         {"line 1: fTractionMultiplier '1,5' is read only in part; Save writes 1.00"}},
+        {"a word", carWith(1, "heavy"), {"line 1: fMass 'heavy' is not a number; Save writes 0.0"}},
+        {"a letter for a digit", carWith(1, "14o0.0"), {"line 1: fMass '14o0.0' is read only in part; Save writes 14.0"}},
+        {"a second point", carWith(2, "2.5.1"), {"line 1: Dimensions.x '2.5.1' is read only in part; Save writes 2.50"}},
+        {"an exponent without digits", carWith(3, "4e"), {"line 1: Dimensions.y '4e' is read only in part; Save writes 4.00"}},
+        {"a sign alone, a point alone", carWith(5, "-") + carWith(6, "."),
+         {"line 1: CentreOfMass.x '-' is not a number; Save writes 0.00",
+          "line 2: CentreOfMass.y '.' is not a number; Save writes 0.00"}},
+        {"fractions in an integer column", carWith(8, "75.5") + carWith(25, "20000.9"),
+         {"line 1: nPercentSubmerged '75.5' is read only in part; Save writes 75",
+          "line 2: nMonetaryValue '20000.9' is read only in part; Save writes 20000"}},
+        {"the last value, with the line end", carWith(32, "2x"),
+         {"line 1: nRearLights '2x' is read only in part; Save writes 2"}},
+        {"several in one line, and a boat value", carWith(1, "1,5") + "% CAR 1 2 3 4 5 6 7 8 9 10 11 12 13 1e\r\n",
+         {"line 1: fMass '1,5' is read only in part; Save writes 1.0",
+          "line 2: Look_L_R_BehindCamHeight '1e' is read only in part; Save writes 1.000"}},
+        // Not listed: the same value written back, or rounding only.
+        {"rounding to the column's decimals", carWith(1, "1650.04") + carWith(11, "0.517"), {}},
+        {"other forms of a whole number", carWith(1, "1.5e3") + carWith(2, ".5") + carWith(3, "4.") + carWith(4, "+1") +
+                                               carWith(8, "+75") + carWith(12, "5.00"),
+         {}},
+        {"a space before the line end: the missing last value reads as 0",
+         kCar.substr(0, kCar.rfind('\t')) + " \r\n", {}},
+        {"a refused line's values are not listed: the line is", "BAD 1,5 abc\r\n", {}},
+    };
+}
+
+TEST(LoadAccount, ListsValuesSaveWritesDifferently) {
+    for (const ValueCase& c : valueCases()) {
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stream ? ", read as it goes" : ""));
+            LoadAccount account = stream ? accountOfStream(c.bytes) : accountOf(c.bytes);
+            std::vector<std::string> described;
+            for (const ChangedValue& value : account.values) described.push_back(describeChangedValue(value));
+            EXPECT_EQ(described, c.described);
+            if (std::string(c.name).rfind("a refused", 0) != 0) {
+                EXPECT_TRUE(account.entries.empty());
+            }
+        }
+    }
+}
+
+TEST(LoadAccount, WhatTheWriterWritesOfOddValuesReadsWhole) {
+    HandlingSet set;
+    readHandlingText(carWith(1, "1e30") + "% CAR -1e-9 2 3 4 5 6 7 8 9 10 11 12 13 14\n", set);
+    ASSERT_EQ(set.records.size(), 1u);
+    (*set.records.begin()).fTractionBias = -0.0f;
+    const LoadAccount account = accountOf(handlingFileBytes(set));
+    EXPECT_TRUE(account.empty()) << (account.values.empty() ? "" : describeChangedValue(account.values[0]));
+}
+
+// Many values read in part: each listed once, in file order, in linear
+// time (bench/load_bench.cpp measures it).
+TEST(LoadAccount, TwentyThousandPartNumbersAreAllListed) {
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += carWith(1, std::to_string(i) + ",5");
+    HandlingSet set;
+    LoadAccount account = readHandlingTextAccounted(bytes, set);
+    ASSERT_EQ(account.values.size(), 20000u);
+    EXPECT_EQ(account.values.back().at.line, 20000);
+    EXPECT_EQ(account.values.back().written, "19999.0");
+    EXPECT_TRUE(account.entries.empty());
+}
+
 // Many refused lines: each listed once and counted, in file order. The work
 // is linear; its speed is measured by BM_LoadAccountOfRefusedLines in
 // bench/load_bench.cpp.

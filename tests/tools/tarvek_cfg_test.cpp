@@ -99,14 +99,14 @@ const std::vector<CheckCase> kCheckCases = {
      {"line 2: a Ctrl-Z byte (0x1A) ends the file's text here; the 161 bytes after it are never read"},
      "1 vehicle, 0 extra lines; 1 line would be dropped, no warnings"},
     {"partial_numbers.cfg",
-     0,
-     {"line 1: warning: fMass '14o0.0' is read only in part, as 14",
-      "line 1: warning: Dimensions.x '3x.000' is read only in part, as 3",
-      "line 1: warning: nPercentSubmerged '75.5' is read only in part, as 75",
-      "line 1: warning: fTractionMultiplier '1,5' is read only in part, as 1",
-      "line 1: warning: fSuspensionAntiDive 'abc' is read only in part, as 0",
-      "line 2: warning: Look_L_R_BehindCamHeight '1e' is read only in part, as 1"},
-     "2 vehicles, 1 extra line; nothing would be dropped, 6 warnings"},
+     1,
+     {"line 1: fMass '14o0.0' is read only in part; Save writes 14.0",
+      "line 1: Dimensions.x '3x.000' is read only in part; Save writes 3.00",
+      "line 1: nPercentSubmerged '75.5' is read only in part; Save writes 75",
+      "line 1: fTractionMultiplier '1,5' is read only in part; Save writes 1.00",
+      "line 1: fSuspensionAntiDive 'abc' is not a number; Save writes 0.00",
+      "line 2: Look_L_R_BehindCamHeight '1e' is read only in part; Save writes 1.000"},
+     "2 vehicles, 1 extra line; nothing would be dropped, 6 values would change, no warnings"},
     {"kind_flags.cfg",
      0,
      {"line 1: warning: vehicle 'SKIFF' has the IS_BOAT flag but no boat line",
@@ -264,6 +264,13 @@ TEST(TarvekCfgNormalize, LeftOutLinesGiveOneLineAndStatus1) {
     EXPECT_EQ(toStdout.status, 1);
     EXPECT_EQ(toStdout.out, readBytes(out));
     EXPECT_NE(readBytes(out).find(";the end\r\n"), std::string::npos);
+
+    const std::string partial = kFixtures + "partial_numbers.cfg";
+    ToolRun values = runTool({"normalize", partial, out});
+    EXPECT_EQ(values.status, 1);
+    EXPECT_EQ(values.err, "tarvek-cfg: normalize: 6 values of " + partial +
+                              " were written differently, as read (line 1 first); tarvek-cfg check " + partial +
+                              " lists them\n");
 }
 
 TEST(TarvekCfgErrors, VersionPrintsTheNameAndTheVersion) {

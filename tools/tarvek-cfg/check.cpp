@@ -1,7 +1,8 @@
 // check.cpp - `tarvek-cfg check FILE`: reads the file exactly as the editor
-// loads it and reports, in file order, what the editor would drop without a
-// word, what it would keep but never let the modder edit, and values outside
-// the documented ranges.
+// loads it and reports, in file order, what the editor's Save would drop or
+// write differently (the load's account, as the editor tells it), what it
+// would keep but never let the modder edit, and values outside the
+// documented ranges.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -19,8 +20,8 @@
 #include "findings.h"
 #include "format.h"
 #include "load_account.h"
-#include "value_warnings.h"
 #include "reader.h"
+#include "value_warnings.h"
 
 namespace {
 
@@ -49,18 +50,23 @@ void rememberAccepted(CheckRun& run, LineKind kind, const Location& at) {
 
 void observePiece(CheckRun& run, const LineOutcome& outcome) {
     Location at = run.accountant.observe(outcome);
-    if (!outcome.accepted) return;
-    rememberAccepted(run, outcome.kind, at);
-    checkNumberTokens(outcome, at, run.findings);
+    if (outcome.accepted) rememberAccepted(run, outcome.kind, at);
 }
 
-// What the load leaves out, as the findings that make the exit status 1.
-// Returns the number of lines concerned.
-std::size_t addLeftOut(CheckRun& run) {
+// What a Save would lose: lines left out and values written differently.
+struct Losses {
+    std::size_t lines = 0;
+    std::size_t values = 0;
+};
+
+// The load's account, as the findings that make the exit status 1.
+Losses addAccount(CheckRun& run) {
     LoadAccount account = run.accountant.finish();
     for (LeftOut& entry : account.entries)
         run.findings.push_back({entry.at, Severity::Dropped, std::move(entry.reason)});
-    return account.lineCount();
+    for (const ChangedValue& value : account.values)
+        run.findings.push_back({value.at, Severity::Changed, changedValueReason(value)});
+    return {account.lineCount(), account.values.size()};
 }
 
 // ---------------------------------------------------------------------------
@@ -120,15 +126,16 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string summary(const std::string& path, const CheckRun& run, std::size_t dropped) {
+std::string summary(const std::string& path, const CheckRun& run, const Losses& losses) {
     std::size_t extras = 0;
     for (ExtraKind kind : kExtraKinds) extras += run.set.extras(kind).size();
     std::size_t warnings = static_cast<std::size_t>(std::count_if(
         run.findings.begin(), run.findings.end(), [](const Finding& f) { return f.severity == Severity::Warning; }));
     return path + ": " + counted(run.set.records.size(), "vehicle", "vehicles") + ", " +
            counted(extras, "extra line", "extra lines") + "; " +
-           (dropped == 0 ? "nothing would be dropped" : counted(dropped, "line", "lines") + " would be dropped") +
-           ", " + (warnings == 0 ? "no warnings" : counted(warnings, "warning", "warnings"));
+           (losses.lines == 0 ? "nothing would be dropped" : counted(losses.lines, "line", "lines") + " would be dropped") +
+           (losses.values == 0 ? "" : ", " + counted(losses.values, "value", "values") + " would change") + ", " +
+           (warnings == 0 ? "no warnings" : counted(warnings, "warning", "warnings"));
 }
 
 void printFindings(Findings& findings) {
@@ -151,15 +158,15 @@ int runCheck(const std::vector<std::string>& args) {
     }
     CheckRun run(bytes);
     readHandlingText(std::move(bytes), run.set, [&run](const LineOutcome& outcome) { observePiece(run, outcome); });
-    std::size_t dropped = addLeftOut(run);
+    const Losses losses = addAccount(run);
     checkRecords(run);
     for (ExtraKind kind : kExtraKinds) checkExtras(run, kind);
     checkKindFlags(run.set, run.recordLines, run.findings);
     printFindings(run.findings);
-    std::cout << summary(path, run, dropped) << '\n' << std::flush;
+    std::cout << summary(path, run, losses) << '\n' << std::flush;
     if (!std::cout) {
         printError("cannot write the report to standard output");
         return kExitError;
     }
-    return dropped == 0 ? kExitClean : kExitDropped;
+    return losses.lines == 0 && losses.values == 0 ? kExitClean : kExitDropped;
 }

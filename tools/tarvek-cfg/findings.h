@@ -12,6 +12,7 @@ using Location = TextLocation;
 
 enum class Severity {
     Dropped,  // a Save would leave it out (the load's account)
+    Changed,  // a Save would write the value differently (the load's account)
     Warning,  // kept, but probably not what the modder means
 };
 

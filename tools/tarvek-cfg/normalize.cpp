@@ -54,6 +54,26 @@ int writeOutput(const std::string& out, const HandlingSet& set) {
     return kExitError;
 }
 
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "6 lines of IN were left out (line 1 first) and 2 values written
+// differently, as read (line 9 first)"
+std::string lossText(const std::string& in, const LoadAccount& account) {
+    std::string text;
+    const std::size_t lines = account.lineCount();
+    if (lines > 0)
+        text = counted(lines, "line", "lines") + " of " + in + (lines == 1 ? " was" : " were") + " left out (line " +
+               std::to_string(account.entries.front().at.line) + " first)";
+    const std::size_t values = account.values.size();
+    if (values == 0) return text;
+    text += lines > 0 ? " and " + counted(values, "value", "values")
+                      : counted(values, "value", "values") + " of " + in + (values == 1 ? " was" : " were");
+    return text + " written differently, as read (line " + std::to_string(account.values.front().at.line) +
+           " first)";
+}
+
 }  // namespace
 
 int runNormalize(const std::vector<std::string>& args) {
@@ -70,9 +90,6 @@ int runNormalize(const std::vector<std::string>& args) {
     const int written = writeOutput(out, set);
     if (written != kExitClean || account.empty()) return written;
     // OUT is written all the same: normalizing is asking for the Save's text.
-    const std::size_t lines = account.lineCount();
-    printError("normalize: " + std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") + in +
-               (lines == 1 ? " was" : " were") + " left out (line " + std::to_string(account.entries.front().at.line) +
-               " first); tarvek-cfg check " + in + " lists them");
+    printError("normalize: " + lossText(in, account) + "; tarvek-cfg check " + in + " lists them");
     return kExitDropped;
 }

@@ -1,6 +1,5 @@
-// value_warnings.h - check's warnings about values the editor loads but
-// probably not as the modder meant them. They lose nothing, so they are not
-// part of the load's account.
+// value_warnings.h - check's warnings about values the editor loads and
+// writes back as they are, but probably not as the modder meant them.
 #pragma once
 
 #include <string_view>
@@ -9,11 +8,6 @@
 #include "findings.h"
 #include "format.h"
 #include "handling_records.h"
-#include "reader.h"
-
-// A number token of an accepted line that the reader takes only in part:
-// "14o0.0" read as 14, "3x.000" as 3, "1,5" as 1, a word as 0.
-void checkNumberTokens(const LineOutcome& outcome, const Location& at, Findings& findings);
 
 // Whether the reader takes the whole of a value's token: false for a
 // number read only in part ("1,650.0" is read as 1). Text, choice and flags
