@@ -77,9 +77,15 @@ void toggleBoat() {
 
 void save() {
     commitRecord();
-    if (!confirmSave(dialog())) return;  // No: nothing written, the edits stay
+    // No: nothing written, the edits and the form stay as they are.
+    if (!confirmTypedValues(dialog()) || !confirmSave(dialog())) return;
     FileStamp written;
-    if (writeHandlingFile(session().handlingSet, session().HandlingPath, dialog(), written)) noteSaved(written);
+    if (writeHandlingFile(session().handlingSet, session().HandlingPath, dialog(), written)) {
+        noteSaved(written);
+        // Texts saved as read now show what the file holds.
+        if (!editorView().typedNotReadWhole.empty()) showRecord();
+        editorView().typedNotReadWhole.clear();
+    }
 }
 
 void setDirectory() {

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "file_status.h"
+#include "record_view.h"
 
 namespace {
 
@@ -65,16 +66,39 @@ std::string shortened(std::string text) {
     return text;
 }
 
+// The first kLinesShown entries and values of the account, in file order,
+// one a line, then how many more there are.
+std::string accountList(const LoadAccount& account) {
+    std::string text;
+    std::size_t entry = 0;
+    std::size_t value = 0;
+    for (std::size_t shown = 0; shown < kLinesShown; ++shown) {
+        const bool hasEntry = entry < account.entries.size();
+        const bool hasValue = value < account.values.size();
+        if (!hasEntry && !hasValue) break;
+        const bool valueFirst = hasValue && (!hasEntry || account.values[value].at.line < account.entries[entry].at.line);
+        text += shortened(valueFirst ? describeChangedValue(account.values[value++])
+                                     : describeLeftOut(account.entries[entry++])) +
+                "\n";
+    }
+    const std::size_t more = account.entries.size() - entry + account.values.size() - value;
+    if (more > 0) text += "(and " + counted(more, "more entry", "more entries") + ")\n";
+    return text;
+}
+
 std::string accountText(const Session& current) {
     const LoadAccount& account = current.load.account;
     if (account.empty()) return "";
-    std::string text = "Tarvek can't read or won't write back " +
-                       counted(account.lineCount(), "line", "lines") + " of handling.cfg:\n";
-    const std::size_t shown = account.entries.size() < kLinesShown ? account.entries.size() : kLinesShown;
-    for (std::size_t i = 0; i < shown; ++i) text += shortened(describeLeftOut(account.entries[i])) + "\n";
-    if (account.entries.size() > shown)
-        text += "(and " + counted(account.entries.size() - shown, "more entry", "more entries") + ")\n";
-    text += "Save will leave them out.";
+    const bool lines = !account.entries.empty();
+    const bool values = !account.values.empty();
+    std::string text = "Tarvek ";
+    if (lines) text += "can't read or won't write back " + counted(account.lineCount(), "line", "lines");
+    if (lines && values) text += ", and reads ";
+    else if (values) text += "reads ";
+    if (values) text += counted(account.values.size(), "value", "values") + " only in part or not at all";
+    text += " of handling.cfg:\n" + accountList(account);
+    if (lines && values) text += "Save will leave the lines out and write the values as Tarvek reads them.";
+    else text += lines ? "Save will leave them out." : "Save will write them as Tarvek reads them.";
     if (current.backupFailure.empty())
         text += " " + hostFilePath("data\\handling.cfg.original") +
                 " holds the file as it was when Tarvek first opened it.";
@@ -123,6 +147,38 @@ std::string leftOutQuestion(std::size_t lines, long firstLine) {
            std::to_string(firstLine) + "). Save anyway?";
 }
 
+std::string accountQuestion(const LoadAccount& account) {
+    if (account.values.empty()) return leftOutQuestion(account.lineCount(), account.entries.front().at.line);
+    const ChangedValue& first = account.values.front();
+    const std::string values = counted(account.values.size(), "value", "values");
+    const std::string how = std::string(" differently from the file, as Tarvek reads ") +
+                            (account.values.size() == 1 ? "it" : "them") + " (the first: line " +
+                            std::to_string(first.at.line) + ", " + std::string(first.field) + " " +
+                            quotedForPerson(first.text) + " as " + first.written + "). Save anyway?";
+    if (account.entries.empty()) return "Save will write " + values + " of handling.cfg" + how;
+    return "Save will leave out " + counted(account.lineCount(), "line", "lines") +
+           " of handling.cfg that Tarvek can't read or won't write back (the first: line " +
+           std::to_string(account.entries.front().at.line) + "), and write " + values + how;
+}
+
+std::string describeTypedValue(const TypedValue& value) {
+    return value.vehicle + ": " + value.label + " " + quotedForPerson(value.typed) + " is saved as " + value.saved;
+}
+
+std::string typedValuesQuestion(const std::vector<TypedValue>& typed) {
+    std::string text = "Tarvek reads " + counted(typed.size(), "value", "values") +
+                       " typed into the form only in part or not at all:\n";
+    const std::size_t shown = typed.size() < kLinesShown ? typed.size() : kLinesShown;
+    for (std::size_t i = 0; i < shown; ++i) text += describeTypedValue(typed[i]) + "\n";
+    if (typed.size() > shown) text += "(and " + std::to_string(typed.size() - shown) + " more)\n";
+    return text + "Save anyway?";
+}
+
+bool confirmTypedValues(HWND owner) {
+    const std::vector<TypedValue>& typed = editorView().typedNotReadWhole;
+    return typed.empty() || askYes(owner, typedValuesQuestion(typed));
+}
+
 std::string changedOnDiskQuestion() {
     return "handling.cfg was changed by another program since Tarvek read it. Saving replaces those changes. "
            "Save anyway?";
@@ -141,8 +197,7 @@ bool confirmSave(HWND owner) {
         !askYes(owner, unreadFileQuestion(current.load.read.describe(), current.handlingSet.records.size())))
         return false;
     const LoadAccount& account = current.load.account;
-    if (!account.empty() && !askYes(owner, leftOutQuestion(account.lineCount(), account.entries.front().at.line)))
-        return false;
+    if (!account.empty() && !askYes(owner, accountQuestion(account))) return false;
     // The first question has said the file on disk gets replaced.
     if (unread) return true;
     const FileChange change = fileChangeSince(handlingPath(current), current.load.stamp);

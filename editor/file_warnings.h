@@ -4,15 +4,18 @@
 // At start-up, once the window is on screen, one warning box says what
 // applies: the handling file could not be read, the one-time backup could
 // not be made, or the load leaves lines out that a Save would not write
-// back. Before a Save, Yes/No questions (No the default) ask before a file
-// that was not read whole is replaced, before lines are left out, and
+// back, or values that it reads only in part. Before a Save, Yes/No
+// questions (No the default) ask before a file that was not read whole is
+// replaced, before lines are left out or values written differently, and
 // before changes another program made since the start are replaced, or
 // when whether it made any can't be checked. After a
 // good Save the file is Tarvek's own, so none of them comes back.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "record_view.h"
 #include "startup.h"
 #include "windows_api.h"
 
@@ -34,6 +37,11 @@ void showStartupWarning(HWND owner);
 // was answered Yes (or none applies). Nothing is written here.
 bool confirmSave(HWND owner);
 
+// Asks, Yes/No with No the default, before values typed into the form
+// that were not read whole (record_view.h) are saved as read; true when
+// answered Yes or when there are none.
+bool confirmTypedValues(HWND owner);
+
 // After a good Save: the file on disk is now what the session holds, as
 // `written` (saveHandlingFile's stamp) records it.
 void noteSaved(const FileStamp& written);
@@ -41,5 +49,11 @@ void noteSaved(const FileStamp& written);
 // The question texts, for tests and for the boxes.
 std::string unreadFileQuestion(const std::string& reason, std::size_t vehicles);
 std::string leftOutQuestion(std::size_t lines, long firstLine);
+// The question for what the load's account lists: lines left out, values
+// written differently, or both.
+std::string accountQuestion(const LoadAccount& account);
 std::string changedOnDiskQuestion();
 std::string uncheckedQuestion(const std::string& reason);
+// "SKARVEL: Mass '1,5' is saved as 1.0"
+std::string describeTypedValue(const TypedValue& value);
+std::string typedValuesQuestion(const std::vector<TypedValue>& typed);

@@ -1,8 +1,11 @@
 #include "record_view.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "numbers.h"
 #include "resource.h"
@@ -13,40 +16,42 @@ namespace {
 // Tables: which control shows which field
 // ---------------------------------------------------------------------------
 
-// An edit of a standard value: a Float or an Int column.
+// An edit of a standard value: a Float or an Int column, and its label in
+// the window (for a car; a boat's is the column's boat meaning, if any).
 struct EditField {
     int control;
     const StandardColumn* column;
+    const char* label = "";
 };
 
 // In the order of the record's fields.
 const EditField kEditFields[] = {
-    {IDC_MASS, &standardColumn("fMass")},
-    {IDC_DIMENSION_X, &standardColumn("Dimensions.x")},
-    {IDC_DIMENSION_Y, &standardColumn("Dimensions.y")},
-    {IDC_DIMENSION_Z, &standardColumn("Dimensions.z")},
-    {IDC_CENTRE_OF_MASS_X, &standardColumn("CentreOfMass.x")},
-    {IDC_CENTRE_OF_MASS_Y, &standardColumn("CentreOfMass.y")},
-    {IDC_CENTRE_OF_MASS_Z, &standardColumn("CentreOfMass.z")},
-    {IDC_PERCENT_SUBMERGED, &standardColumn("nPercentSubmerged")},
-    {IDC_TRACTION_MULTIPLIER, &standardColumn("fTractionMultiplier")},
-    {IDC_TRACTION_LOSS, &standardColumn("fTractionLoss")},
-    {IDC_TRACTION_BIAS, &standardColumn("fTractionBias")},
-    {IDC_NUMBER_OF_GEARS, &standardColumn("TransmissionData.nNumberOfGears")},
-    {IDC_MAX_VELOCITY, &standardColumn("TransmissionData.fMaxVelocity")},
-    {IDC_ENGINE_ACCELERATION, &standardColumn("TransmissionData.fEngineAcceleration")},
-    {IDC_BRAKE_DECELERATION, &standardColumn("fBrakeDeceleration")},
-    {IDC_BRAKE_BIAS, &standardColumn("fBrakeBias")},
-    {IDC_STEERING_LOCK, &standardColumn("fSteeringLock")},
-    {IDC_SUSPENSION_FORCE_LEVEL, &standardColumn("fSuspensionForceLevel")},
-    {IDC_SUSPENSION_DAMPING_LEVEL, &standardColumn("fSuspensionDampingLevel")},
-    {IDC_SEAT_OFFSET_DISTANCE, &standardColumn("fSeatOffsetDistance")},
-    {IDC_COLLISION_DAMAGE_MULTIPLIER, &standardColumn("fCollisionDamageMultiplier")},
-    {IDC_MONETARY_VALUE, &standardColumn("nMonetaryValue")},
-    {IDC_SUSPENSION_UPPER_LIMIT, &standardColumn("fSuspensionUpperLimit")},
-    {IDC_SUSPENSION_LOWER_LIMIT, &standardColumn("fSuspensionLowerLimit")},
-    {IDC_SUSPENSION_BIAS, &standardColumn("fSuspensionBias")},
-    {IDC_SUSPENSION_ANTI_DIVE, &standardColumn("fSuspensionAntiDive")},
+    {IDC_MASS, &standardColumn("fMass"), "Mass"},
+    {IDC_DIMENSION_X, &standardColumn("Dimensions.x"), "Dimensions X"},
+    {IDC_DIMENSION_Y, &standardColumn("Dimensions.y"), "Dimensions Y"},
+    {IDC_DIMENSION_Z, &standardColumn("Dimensions.z"), "Dimensions Z"},
+    {IDC_CENTRE_OF_MASS_X, &standardColumn("CentreOfMass.x"), "Center Of Mass X"},
+    {IDC_CENTRE_OF_MASS_Y, &standardColumn("CentreOfMass.y"), "Center Of Mass Y"},
+    {IDC_CENTRE_OF_MASS_Z, &standardColumn("CentreOfMass.z"), "Center Of Mass Z"},
+    {IDC_PERCENT_SUBMERGED, &standardColumn("nPercentSubmerged"), "Percent Submerged"},
+    {IDC_TRACTION_MULTIPLIER, &standardColumn("fTractionMultiplier"), "Traction Multiplier"},
+    {IDC_TRACTION_LOSS, &standardColumn("fTractionLoss"), "Traction Loss"},
+    {IDC_TRACTION_BIAS, &standardColumn("fTractionBias"), "Traction Bias"},
+    {IDC_NUMBER_OF_GEARS, &standardColumn("TransmissionData.nNumberOfGears"), "Number Of Gears"},
+    {IDC_MAX_VELOCITY, &standardColumn("TransmissionData.fMaxVelocity"), "Max Velocity"},
+    {IDC_ENGINE_ACCELERATION, &standardColumn("TransmissionData.fEngineAcceleration"), "Engine Acceleration"},
+    {IDC_BRAKE_DECELERATION, &standardColumn("fBrakeDeceleration"), "Brake Deceleration"},
+    {IDC_BRAKE_BIAS, &standardColumn("fBrakeBias"), "Brake Bias"},
+    {IDC_STEERING_LOCK, &standardColumn("fSteeringLock"), "Steering Lock"},
+    {IDC_SUSPENSION_FORCE_LEVEL, &standardColumn("fSuspensionForceLevel"), "Suspension Force Level"},
+    {IDC_SUSPENSION_DAMPING_LEVEL, &standardColumn("fSuspensionDampingLevel"), "Suspension Damping Level"},
+    {IDC_SEAT_OFFSET_DISTANCE, &standardColumn("fSeatOffsetDistance"), "Seat Offset Distance"},
+    {IDC_COLLISION_DAMAGE_MULTIPLIER, &standardColumn("fCollisionDamageMultiplier"), "Collision Damage Multiplier"},
+    {IDC_MONETARY_VALUE, &standardColumn("nMonetaryValue"), "Monetary Value"},
+    {IDC_SUSPENSION_UPPER_LIMIT, &standardColumn("fSuspensionUpperLimit"), "Suspension Upper Limit"},
+    {IDC_SUSPENSION_LOWER_LIMIT, &standardColumn("fSuspensionLowerLimit"), "Suspension Lower Limit"},
+    {IDC_SUSPENSION_BIAS, &standardColumn("fSuspensionBias"), "Suspension Front/Rear Bias"},
+    {IDC_SUSPENSION_ANTI_DIVE, &standardColumn("fSuspensionAntiDive"), "Suspension Anti-dive Multiplier"},
 };
 
 // A drop-down list of a standard value: entry n stands for the n-th of a
@@ -131,16 +136,60 @@ void readEdit(HWND edit, char (&text)[32]) {
     SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
 }
 
-float readFloat(HWND edit) {
+// What commit read from an edit, and whether that was all of its text.
+struct EditRead {
     char text[32];
-    readEdit(edit, text);
-    return parseFloatText(text);
+    bool whole = true;
+};
+
+// The read-back takes at most 31 characters: more is not read whole.
+bool fitsReadBack(HWND edit) { return SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0) < 32; }
+
+float readFloat(HWND edit, EditRead& read) {
+    readEdit(edit, read.text);
+    std::size_t used = 0;
+    const float value = parseFloatText(read.text, &used);
+    read.whole = readsWhole(read.text, used, NumberKind::Float) && fitsReadBack(edit);
+    return value;
 }
 
-std::int32_t readInt(HWND edit) {
-    char text[32];
-    readEdit(edit, text);
-    return parseIntText(text);
+std::int32_t readInt(HWND edit, EditRead& read) {
+    readEdit(edit, read.text);
+    std::size_t used = 0;
+    const std::int32_t value = parseIntText(read.text, &used);
+    read.whole = readsWhole(read.text, used, NumberKind::Int) && fitsReadBack(edit);
+    return value;
+}
+
+// Whether the edit holds text the user typed: not the text showRecord
+// puts there for the value the record held before this commit.
+bool typedOver(const EditRead& read, const char* shownBefore) { return std::strcmp(read.text, shownBefore) != 0; }
+
+// Keeps what Save is to ask about a text typed into the edit, or forgets
+// it when the text typed now was read whole. An edit still showing the
+// stored value (the vehicle chosen again) keeps what was typed before.
+void noteTyped(const HandlingRecord& record, HWND edit, std::string_view label, const EditRead& read,
+               const std::string& saved, const char* shownBefore) {
+    if (!typedOver(read, shownBefore)) return;
+    std::vector<TypedValue>& typed = editorView().typedNotReadWhole;
+    auto same = [&](const TypedValue& value) { return value.record == &record && value.edit == edit; };
+    auto found = std::find_if(typed.begin(), typed.end(), same);
+    if (read.whole) {
+        if (found != typed.end()) typed.erase(found);
+        return;
+    }
+    std::string text = read.text;
+    if (!fitsReadBack(edit)) text += "...";
+    TypedValue value{&record, edit, std::string(identifierOf(record)), std::string(label), text, saved};
+    if (found != typed.end()) *found = std::move(value);
+    else typed.push_back(std::move(value));
+}
+
+std::string writtenFloat(float value, int decimals) { return formatFixed(value, decimals); }
+
+std::string writtenInt(std::int32_t value) {
+    char text[12];
+    return std::string(text, formatInt(text, value));
 }
 
 // The selected index, or CB_ERR with no selection.
@@ -216,8 +265,24 @@ void showPanel(HandlingRecord& record) {
 void commitPanel(HandlingRecord& record) {
     const PanelSource source = panelSourceOf(record);
     if (source.extra == nullptr) return;
-    for (int index = 0; index < kExtraValueCount; ++index)
-        source.extra->values[index] = readFloat(editorView().ExtraPanel[index].edit);
+    for (int index = 0; index < kExtraValueCount; ++index) {
+        const ExtraColumn& column = source.kind->values[static_cast<std::size_t>(index)];
+        HWND edit = editorView().ExtraPanel[index].edit;
+        EditRead read;
+        float& value = source.extra->values[index];
+        char shown[32];
+        floatEditText(shown, value, kPanelDecimals);
+        value = readFloat(edit, read);
+        // A slot the kind does not use is disabled and blank; it stores 0.
+        if (column.name.empty()) continue;
+        noteTyped(record, edit, column.name, read, writtenFloat(value, column.decimals), shown);
+    }
+}
+
+// The label a field has in the window for this record.
+std::string_view labelOf(const EditField& field, const HandlingRecord& record) {
+    const bool isBoat = (record.nFlags & kFlagIsBoat) != 0;
+    return isBoat && !field.column->boatMeaning.empty() ? field.column->boatMeaning : field.label;
 }
 
 }  // namespace
@@ -277,17 +342,32 @@ void commitRecord() {
 
     for (const EditField& field : kEditFields) {
         HWND edit = GetDlgItem(dialog(), field.control);
-        if (field.column->kind == ColumnKind::Float)
-            floatOf(*record, *field.column) = readFloat(edit);
-        else
-            intOf(*record, *field.column) = readInt(edit);
+        EditRead read;
+        std::string saved;
+        char shown[32];
+        if (field.column->kind == ColumnKind::Float) {
+            float& value = floatOf(*record, *field.column);
+            floatEditText(shown, value, kStandardDecimals);
+            value = readFloat(edit, read);
+            saved = writtenFloat(value, field.column->decimals);
+        } else {
+            std::int32_t& value = intOf(*record, *field.column);
+            formatInt(shown, value);
+            value = readInt(edit, read);
+            saved = writtenInt(value);
+        }
+        noteTyped(*record, edit, labelOf(field, *record), read, saved, shown);
     }
     for (const EditField& field : kListFields) commitList(field, *record);
     record->bABS = isChecked(IDC_ABS) ? 1 : 0;
 
-    std::uint32_t flags = 0;
-    for (int bit = 0; bit < kFlagCount; ++bit)
-        if (isChecked(kFlagBoxes[bit])) flags |= 1u << bit;
+    // Each box sets or clears its own bit; bits no box shows (27 to 31, as
+    // a file may carry them) stay as they were read.
+    std::uint32_t flags = record->nFlags;
+    for (int bit = 0; bit < kFlagCount; ++bit) {
+        const std::uint32_t mask = 1u << bit;
+        flags = isChecked(kFlagBoxes[bit]) ? flags | mask : flags & ~mask;
+    }
     record->nFlags = flags;
 
     commitPanel(*record);

@@ -5,6 +5,9 @@
 // the model. Between the two, the controls hold the user's pending changes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "format.h"
 #include "windows_api.h"
 
@@ -14,12 +17,26 @@ struct ExtraSlot {
     HWND edit = nullptr;
 };
 
-// The state of the editor window: its handle, the record it shows and the
-// 18 slots of its extra panel (slot n is slots[n - 1]).
+// A value typed into the form that commit did not read whole ("1,5" stored
+// as 1): Save asks about it.
+struct TypedValue {
+    const HandlingRecord* record = nullptr;  // whose field
+    HWND edit = nullptr;                      // the edit it was typed into
+    std::string vehicle;                      // "SKARVEL"
+    std::string label;                        // the field's label: "Mass"
+    std::string typed;                        // what commit read: "1,5"
+    std::string saved;                        // as Save writes it: "1.0"
+};
+
+// The state of the editor window: its handle, the record it shows, the 18
+// slots of its extra panel (slot n is slots[n - 1]) and the values typed
+// since the last Save that were not read whole, one per field, in the
+// order they were first committed.
 struct EditorView {
     HWND dialog = nullptr;
     HandlingRecord* CurrentRecord = nullptr;
     ExtraSlot ExtraPanel[kExtraValueCount] = {};
+    std::vector<TypedValue> typedNotReadWhole;
 };
 
 // The editor window's one view.
@@ -37,8 +54,11 @@ void bindExtraSlot(int slot, int editId, int labelId);
 void showRecord();
 
 // Copies the controls into the CurrentRecord: edits read through a
-// 32-character buffer, a list without selection keeps its value, nFlags
-// rebuilt from the 27 boxes, and the panel into the extra record it shows.
+// 32-character buffer (a text not read whole, such as "1,5" or "abc", is
+// stored as read and kept in typedNotReadWhole until it is read whole or
+// saved), a list without selection keeps its value, each of
+// the 27 flag boxes sets or clears its own bit of nFlags (the bits no box
+// shows are kept), and the panel into the extra record it shows.
 // Without a CurrentRecord it changes nothing.
 void commitRecord();
 

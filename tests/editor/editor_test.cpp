@@ -334,11 +334,22 @@ TEST_F(EditorTest, ListAndBoxChangesReachTheRecord) {
     EXPECT_EQ(car.nFlags, 0x4001u);
 }
 
-TEST_F(EditorTest, BitTwentySevenIsDroppedAtTheFirstCommit) {
-    open(vehicleLine("CAR", {{kFlags, "8000001"}}));
-    EXPECT_EQ(record("CAR").nFlags, 0x8000001u);
-    commitRecord();
-    EXPECT_EQ(record("CAR").nFlags, 0x1u);
+// Bit 27 has no box: choosing another vehicle, clicking IS_BOAT or a box
+// keeps it; the boxes set and clear only their own bits.
+TEST_F(EditorTest, TheFlagBitWithoutABoxIsKeptByEveryCommit) {
+    open(vehicleLine("CAR", {{kFlags, "8000001"}}) + vehicleLine("VAN"));
+    ASSERT_EQ(record("CAR").nFlags, 0x8000001u);
+    click(IDC_FLAG_1G_BOOST);  // clears bit 0
+    chooseVehicle("VAN");
+    EXPECT_EQ(record("CAR").nFlags, 0x8000000u);
+    chooseVehicle("CAR");
+    EXPECT_FALSE(checked(IDC_FLAG_1G_BOOST));
+    click(IDC_FLAG_IS_BOAT);  // commits and shows again
+    EXPECT_EQ(record("CAR").nFlags, 0x8080000u);
+    click(IDC_FLAG_IS_BOAT);
+    click(IDC_FLAG_GOOD_INSAND);
+    chooseVehicle("VAN");
+    EXPECT_EQ(record("CAR").nFlags, 0xC000000u);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,11 @@ std::string vehicleLine(const std::string& identifier) {
            "20000 0.3 -0.15 0.5 0.0 4000 1 2\r\n";
 }
 
+// The line with its mass token (1500.0) replaced.
+std::string withMass(std::string line, const std::string& mass) {
+    return line.replace(line.find(" 1500.0 "), 8, " " + mass + " ");
+}
+
 const std::string kClean = vehicleLine("CAR") + vehicleLine("VAN");
 // A modder's comment, a refused line (lower-case flags) and a good vehicle.
 const std::string kDamaged = "; my mod v3\r\n" + vehicleLine("CAR") +
@@ -131,6 +136,8 @@ std::vector<StartCase> startCases() {
     };
     std::string manyRefused;
     for (int i = 0; i < 20000; ++i) manyRefused += "BAD" + std::to_string(i) + " 1.0\r\n";
+    std::string manyPartial;
+    for (int i = 0; i < 20000; ++i) manyPartial += withMass(vehicleLine("CAR"), std::to_string(i) + ",5");
     return {
         {"a clean file", file(kClean), {}},
         {"only comments Save writes itself", file(";\r\n;the end\r\n"), {}},
@@ -150,6 +157,22 @@ std::vector<StartCase> startCases() {
         {"20,000 refused lines: the first 8 and the count",
          file(manyRefused),
          {"20000 lines", "line 8: standard line dropped", "(and 19992 more entries)"}},
+        {"numbers read in part",
+         file(withMass(vehicleLine("CAR"), "1,650.0") + withMass(vehicleLine("VAN"), "heavy")),
+         {"Tarvek reads 2 values only in part or not at all of handling.cfg:\n",
+          "line 1: fMass '1,650.0' is read only in part; Save writes 1.0\n",
+          "line 2: fMass 'heavy' is not a number; Save writes 0.0\n", "Save will write them as Tarvek reads them."}},
+        {"lines left out and numbers read in part, in file order",
+         file(kDamaged + withMass(vehicleLine("VAN"), "14o0.0")),
+         {"Tarvek can't read or won't write back 2 lines, and reads 1 value only in part or not at all of "
+          "handling.cfg:\n",
+          "line 3: standard line dropped: nFlags '4a00' is not 1 to 7 upper-case hex digits\n"
+          "line 4: fMass '14o0.0' is read only in part; Save writes 14.0\n",
+          "Save will leave the lines out and write the values as Tarvek reads them."}},
+        {"20,000 numbers read in part: the first 8 and the count",
+         file(manyPartial),
+         {"20000 values", "line 8: fMass '7,5' is read only in part; Save writes 7.0\n",
+          "(and 19992 more entries)"}},
         {"no handling file",
          [](const fs::path&) {},
          {"Tarvek could not read the handling file\n", "/data/handling.cfg\n(No such file or directory).\n",
@@ -267,6 +290,35 @@ TEST_F(FileWarningsTest, LeftOutLinesAreAskedAboutOnceAndNoWritesNothing) {
     }
 
     EXPECT_TRUE(contains(saveWithYesThenAgain(), "CAR            1234.0\t"));
+}
+
+TEST_F(FileWarningsTest, NumbersReadInPartAreAskedAboutAndNoWritesNothing) {
+    const std::string partial = withMass(vehicleLine("CAR"), "1,650.0") + vehicleLine("VAN");
+    open(partial);
+    resetTestHook();
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "Save will write 1 value of handling.cfg differently from the file, as Tarvek reads it (the first: "
+              "line 1, fMass '1,650.0' as 1.0). Save anyway?");
+    EXPECT_EQ(boxes()[0].caption, "Warning");
+    EXPECT_EQ(boxes()[0].type, kQuestion);
+    EXPECT_EQ(readBytes(handlingPath()), partial) << "byte for byte";
+
+    EXPECT_TRUE(contains(saveWithYesThenAgain(), "CAR            1.0\t"));
+}
+
+TEST_F(FileWarningsTest, TheAccountQuestionCountsLinesAndValues) {
+    HandlingSet set;
+    const LoadAccount both =
+        readHandlingTextAccounted(kDamaged + withMass(vehicleLine("VAN"), "heavy") + withMass(vehicleLine("BUS"), "2x"), set);
+    EXPECT_EQ(accountQuestion(both),
+              "Save will leave out 2 lines of handling.cfg that Tarvek can't read or won't write back (the first: "
+              "line 1), and write 2 values differently from the file, as Tarvek reads them (the first: line 4, "
+              "fMass 'heavy' as 0.0). Save anyway?");
+    const LoadAccount lines = readHandlingTextAccounted(kDamaged, set);
+    EXPECT_EQ(accountQuestion(lines), leftOutQuestion(2, 1));
 }
 
 TEST_F(FileWarningsTest, TheLeftOutQuestionWordsItsCount) {
@@ -478,6 +530,121 @@ TEST_F(FileWarningsTest, ACleanFileSavesWithoutAQuestion) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "Saved handling.cfg");
     EXPECT_EQ(unusedMessageBoxAnswers(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Values typed into the form that are not read whole
+// ---------------------------------------------------------------------------
+
+std::string typedQuestion(const std::vector<std::string>& lines) {
+    std::string text = "Tarvek reads " + std::to_string(lines.size()) +
+                       (lines.size() == 1 ? " value" : " values") + " typed into the form only in part or not at all:\n";
+    for (const std::string& line : lines) text += line + "\n";
+    return text + "Save anyway?";
+}
+
+// What choosing the vehicle in the list sends.
+void choose(HWND dialog, const std::string& identifier) {
+    LRESULT index = 0;
+    const LRESULT count = SendDlgItemMessageA(dialog, IDC_VEHICLE_LIST, CB_GETCOUNT, 0, 0);
+    for (char entry[32] = {}; index < count; ++index) {
+        SendDlgItemMessageA(dialog, IDC_VEHICLE_LIST, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                            reinterpret_cast<LPARAM>(entry));
+        if (identifier == entry) break;
+    }
+    ASSERT_LT(index, count) << identifier;
+    SendDlgItemMessageA(dialog, IDC_VEHICLE_LIST, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_VEHICLE_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_VEHICLE_LIST)));
+}
+
+TEST_F(FileWarningsTest, TypedTextNotReadWholeIsAskedAboutAndNoKeepsTheForm) {
+    open(kClean);
+    resetTestHook();
+    type(IDC_MASS, "1,5");
+    type(IDC_TRACTION_LOSS, "abc");
+    type(IDC_NUMBER_OF_GEARS, "4.5");
+    type(IDC_MONETARY_VALUE, "3.00");  // an integer with zero decimals is read whole
+    type(IDC_BRAKE_BIAS, "1650.044");  // rounding only
+
+    for (int no : {IDNO, IDCANCEL}) {
+        scriptMessageBoxAnswer(no);
+        save();
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, typedQuestion({"CAR: Mass '1,5' is saved as 1.0",
+                                                  "CAR: Traction Loss 'abc' is saved as 0.00",
+                                                  "CAR: Number Of Gears '4.5' is saved as 4"}));
+        EXPECT_EQ(boxes()[0].caption, "Warning");
+        EXPECT_EQ(boxes()[0].type, kQuestion);
+        EXPECT_EQ(readBytes(handlingPath()), kClean) << "nothing written";
+        EXPECT_EQ(text(IDC_MASS), "1,5") << "the form stays";
+        EXPECT_EQ(text(IDC_TRACTION_LOSS), "abc");
+        resetTestHook();
+    }
+
+    const std::string written = saveWithYesThenAgain();
+    EXPECT_TRUE(contains(written, "CAR            1.0\t")) << written;
+    EXPECT_EQ(text(IDC_MASS), "1.00") << "the form shows what was saved";
+}
+
+TEST_F(FileWarningsTest, TypedTextIsAskedAboutPerFieldUntilItIsReadWholeOrSaved) {
+    open(kClean + "! VAN 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\n");
+    resetTestHook();
+    type(IDC_MASS, "1,5");
+    choose(dialog_, "VAN");  // commits CAR; the text is gone from the form
+    type(IDC_MASS, "2,5");
+    type(IDC_EXTRA_EDIT_1, "0.5.5");
+    choose(dialog_, "CAR");
+    choose(dialog_, "VAN");  // CAR's mass shows 1.00, as stored: still asked about
+    type(IDC_MASS, "2x");    // the same field again: one entry, the last text
+    type(IDC_TRACTION_LOSS, "bad");
+    type(IDC_TRACTION_LOSS, "0.25");  // typed again, read whole: not asked
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, typedQuestion({"CAR: Mass '1,5' is saved as 1.0", "VAN: Mass '2x' is saved as 2.0",
+                                              "VAN: LeanFwdCOM '0.5.5' is saved as 0.500"}));
+    resetTestHook();
+    choose(dialog_, "CAR");
+    type(IDC_MASS, "1700");  // a new value, read whole
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, typedQuestion({"VAN: Mass '2x' is saved as 2.0",
+                                              "VAN: LeanFwdCOM '0.5.5' is saved as 0.500"}));
+}
+
+TEST_F(FileWarningsTest, TypedTextNamesTheLabelShownAndListsEightAndTheCount) {
+    const std::string boat = vehicleLine("BOAT").replace(vehicleLine("BOAT").find(" 4000 "), 6, " 84000 ") + kClean;
+    open(boat);
+    resetTestHook();
+    const int edits[] = {IDC_MASS, IDC_DIMENSION_X, IDC_DIMENSION_Y, IDC_DIMENSION_Z, IDC_CENTRE_OF_MASS_X,
+                         IDC_CENTRE_OF_MASS_Y, IDC_CENTRE_OF_MASS_Z, IDC_PERCENT_SUBMERGED, IDC_TRACTION_MULTIPLIER,
+                         IDC_TRACTION_LOSS};
+    for (int edit : edits) type(edit, "x");
+    // Longer than the 31 characters the form reads back: not read whole.
+    type(IDC_TRACTION_BIAS, "0.12345678901234567890123456789012345");
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::string& asked = boxes()[0].text;
+    EXPECT_TRUE(contains(asked, "Tarvek reads 11 values typed into the form")) << asked;
+    EXPECT_TRUE(contains(asked, "BOAT: Center Of Mass Z 'x' is saved as 0.00\nBOAT: Percent Submerged 'x' is saved as 0\n"
+                                "(and 3 more)\nSave anyway?"))
+        << asked;
+    EXPECT_EQ(readBytes(handlingPath()), boat) << "nothing written";
+
+    resetTestHook();
+    for (int edit : edits) type(edit, "1");
+    scriptMessageBoxAnswer(IDNO);
+    save();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              typedQuestion({"BOAT: Speed Steer Falloff '0.12345678901234567890123456789...' is saved as 0.12"}));
 }
 
 }  // namespace
