@@ -117,6 +117,10 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
 // The side file that holds a file's old bytes while it is written in place:
 // "<path>.before-save".
 std::string beforeSavePath(const std::string& path);
+// Whether the two paths name one file: the same file through both names,
+// also through hard or symbolic links. False when either can't be looked up
+// (a file that does not exist yet is no other file).
+bool isSameFile(const std::string& first, const std::string& second);
 
 // The words shared by both halves (atomic_file_common.cpp).
 namespace atomic_file_detail {

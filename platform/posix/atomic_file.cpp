@@ -520,3 +520,10 @@ SaveResult saveFileSafely(const std::string& path, std::string_view bytes, const
     }
     return result;
 }
+
+bool isSameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

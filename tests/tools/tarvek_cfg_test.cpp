@@ -192,7 +192,7 @@ TEST(TarvekCfgErrors, UsageErrorsPrintUsageOnStandardError) {
         std::vector<std::string> lines = linesOf(run.err);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[0], c.firstLine);
-        EXPECT_EQ(lines[1], "usage: tarvek-cfg normalize IN OUT");
+        EXPECT_EQ(lines[1], "usage: tarvek-cfg normalize [--force] IN OUT");
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.status, 2);
     }
@@ -202,7 +202,8 @@ TEST(TarvekCfgErrors, HelpExplainsBothCommandsOnStandardOutput) {
     for (const char* flag : {"--help", "-h"}) {
         SCOPED_TRACE(flag);
         ToolRun run = runTool({flag});
-        EXPECT_NE(run.out.find("  normalize IN OUT  Read IN as the editor loads it"), std::string::npos);
+        EXPECT_NE(run.out.find("  normalize [--force] IN OUT\n                    Read IN as the editor loads it"),
+                  std::string::npos);
         EXPECT_NE(run.out.find("  check FILE        Before you save"), std::string::npos);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
@@ -287,6 +288,54 @@ TEST(TarvekCfgNormalize, CanRewriteAFileInPlace) {
     ASSERT_EQ(runTool({"normalize", kFixtures + "clean.cfg", expected}).status, 0);
     ASSERT_EQ(runTool({"normalize", inPlace, inPlace}).status, 0);
     EXPECT_EQ(readBytes(inPlace), readBytes(expected));
+}
+
+// Over IN itself a loss is final: nothing is written without --force,
+// whichever name or link OUT reaches IN through.
+TEST(TarvekCfgNormalize, OverItselfALossIsRefusedUnlessForced) {
+    ScratchFolder scratch;
+    const std::string file = scratch / "handling.cfg";
+    const std::string hardLink = scratch / "deployed.cfg";
+    const std::string symbolicLink = scratch / "link.cfg";
+    struct SameCase {
+        const char* name;
+        std::string fixture;
+        std::string out;
+        std::string loss;  // "" when nothing would be lost: written
+    };
+    const std::string partial = "6 values of " + file + " would be written differently, as read (line 1 first)";
+    const std::vector<SameCase> cases = {
+        {"the same name", "dropped_standard.cfg", file, "6 lines of " + file + " would be left out (line 1 first)"},
+        {"a hard link", "partial_numbers.cfg", hardLink, partial},
+        {"a symbolic link", "partial_numbers.cfg", symbolicLink, partial},
+        {"through the folder's dot", "partial_numbers.cfg", scratch / "." / "handling.cfg", partial},
+        {"a clean file is written in place", "clean.cfg", hardLink, ""},
+    };
+    for (const SameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::remove(hardLink);
+        fs::remove(symbolicLink);
+        fs::copy_file(kFixtures + c.fixture, file);
+        fs::create_hard_link(file, hardLink);
+        fs::create_symlink(file, symbolicLink);
+        const std::string before = readBytes(file);
+        ToolRun run = runTool({"normalize", file, c.out});
+        if (c.loss.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_NE(readBytes(c.out), before) << "normalized";
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tarvek-cfg: normalize: OUT is IN itself, and " + c.loss +
+                               "; nothing was written. tarvek-cfg check " + file +
+                               " lists them; normalize --force writes anyway\n");
+        EXPECT_EQ(readBytes(file), before) << "byte for byte";
+
+        ToolRun forced = runTool({"normalize", "--force", file, c.out});
+        EXPECT_EQ(forced.status, 1) << "still told what was lost";
+        EXPECT_NE(readBytes(c.out), before) << "written";
+    }
 }
 
 TEST(TarvekCfgNormalize, SaveFailureGivesTheReasonAndStatus2) {

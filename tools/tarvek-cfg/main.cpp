@@ -20,14 +20,17 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"normalize", "normalize IN OUT",
-     "  normalize IN OUT  Read IN as the editor loads it and write what the\n"
+    {"normalize", "normalize [--force] IN OUT",
+     "  normalize [--force] IN OUT\n"
+     "                    Read IN as the editor loads it and write what the\n"
      "                    editor's Save writes (CR LF line ends) to OUT; OUT may\n"
      "                    be IN itself, '-' writes to standard output. OUT is\n"
      "                    replaced only once the whole text has been written.\n"
-     "                    When that text leaves lines of IN out, OUT is written\n"
-     "                    all the same, one line on standard error says how\n"
-     "                    many, and the exit status is 1.\n",
+     "                    When that text leaves lines of IN out or writes\n"
+     "                    values differently, OUT is written all the same, one\n"
+     "                    line on standard error says how many, and the exit\n"
+     "                    status is 1; but when OUT is IN itself (also through\n"
+     "                    a link), nothing is written unless --force is given.\n",
      runNormalize},
     {"check", "check FILE",
      "  check FILE        Before you save, list every line of FILE that the\n"

@@ -59,27 +59,44 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }
 
 // "6 lines of IN were left out (line 1 first) and 2 values written
-// differently, as read (line 9 first)"
-std::string lossText(const std::string& in, const LoadAccount& account) {
+// differently, as read (line 9 first)"; with `done` false, "would be".
+std::string lossText(const std::string& in, const LoadAccount& account, bool done) {
+    const auto verb = [done](std::size_t count) { return done ? (count == 1 ? " was" : " were") : " would be"; };
     std::string text;
     const std::size_t lines = account.lineCount();
     if (lines > 0)
-        text = counted(lines, "line", "lines") + " of " + in + (lines == 1 ? " was" : " were") + " left out (line " +
+        text = counted(lines, "line", "lines") + " of " + in + verb(lines) + " left out (line " +
                std::to_string(account.entries.front().at.line) + " first)";
     const std::size_t values = account.values.size();
     if (values == 0) return text;
     text += lines > 0 ? " and " + counted(values, "value", "values")
-                      : counted(values, "value", "values") + " of " + in + (values == 1 ? " was" : " were");
+                      : counted(values, "value", "values") + " of " + in + verb(values);
     return text + " written differently, as read (line " + std::to_string(account.values.front().at.line) +
            " first)";
+}
+
+// normalize's own options before IN and OUT: only --force.
+struct NormalizeArgs {
+    std::vector<std::string> files;
+    bool force = false;
+};
+
+NormalizeArgs parseNormalizeArgs(const std::vector<std::string>& args) {
+    NormalizeArgs parsed;
+    for (const std::string& arg : args) {
+        if (arg == "--force") parsed.force = true;
+        else parsed.files.push_back(arg);
+    }
+    return parsed;
 }
 
 }  // namespace
 
 int runNormalize(const std::vector<std::string>& args) {
-    if (args.size() != 2) return usageError("normalize takes two files, IN and OUT");
-    const std::string& in = args[0];
-    const std::string& out = args[1];
+    const NormalizeArgs parsed = parseNormalizeArgs(args);
+    if (parsed.files.size() != 2) return usageError("normalize takes two files, IN and OUT");
+    const std::string& in = parsed.files[0];
+    const std::string& out = parsed.files[1];
     HandlingSet set;
     LoadAccount account;
     std::string error;
@@ -87,9 +104,17 @@ int runNormalize(const std::vector<std::string>& args) {
         printError(error);
         return kExitError;
     }
+    // Into another file the loss is told after the fact; over IN itself the
+    // modder's only copy of that text would go, so only --force writes it.
+    if (!account.empty() && !parsed.force && out != "-" && isSameFile(in, out)) {
+        printError("normalize: OUT is IN itself, and " + lossText(in, account, false) +
+                   "; nothing was written. tarvek-cfg check " + in +
+                   " lists them; normalize --force writes anyway");
+        return kExitDropped;
+    }
     const int written = writeOutput(out, set);
     if (written != kExitClean || account.empty()) return written;
     // OUT is written all the same: normalizing is asking for the Save's text.
-    printError("normalize: " + lossText(in, account) + "; tarvek-cfg check " + in + " lists them");
+    printError("normalize: " + lossText(in, account, true) + "; tarvek-cfg check " + in + " lists them");
     return kExitDropped;
 }
