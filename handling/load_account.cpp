@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "format.h"
+#include "line_cursor.h"
 #include "numbers.h"
 #include "shown_text.h"
 #include "writer.h"
@@ -98,6 +99,40 @@ std::size_t linesWithText(std::string_view after) {
         after = lineEnd == std::string_view::npos ? std::string_view() : after.substr(lineEnd + 1);
     }
     return count;
+}
+
+bool startsVehicleName(std::string_view token) {
+    if (token.empty()) return false;
+    const char c = token.front();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A refused standard line that was never a vehicle's: its first field is
+// not a vehicle name (a '#' comment, a heading, a separator), or no number
+// follows it (a sentence). Listing its missing fields would say nothing.
+bool isForeignLine(std::string_view text) {
+    LineCursor cursor(text);
+    if (!startsVehicleName(nextToken(cursor))) return true;
+    std::string_view second = nextToken(cursor);
+    std::size_t used = 0;
+    parseDoubleText(second, &used);
+    return second.empty() || used == 0;
+}
+
+// `continued`: the piece is a later part of a line too long for one.
+std::string refusedReason(const LineOutcome& outcome, bool continued) {
+    const std::string_view text = outcome.line.text;
+    if (outcome.kind == LineKind::Standard && !continued && isForeignLine(text)) {
+        const std::string quoted = commentExcerpt(text);
+        LineCursor cursor(text);
+        if (nextToken(cursor).front() == '#')
+            return "comment line dropped: only lines that begin with ';' are comments, and Save writes only its "
+                   "own (" + quoted + ")";
+        return "line dropped: it is not a vehicle line (" + quoted + ")";
+    }
+    std::string why = outcome.failures != nullptr ? describeFieldFailures(*outcome.failures)
+                                                  : std::string("a field was refused");
+    return std::string(kindName(outcome.kind)) + " line dropped: " + why;
 }
 
 }  // namespace
@@ -198,12 +233,8 @@ TextLocation LoadAccountant::observe(const LineOutcome& outcome) {
                                         commentExcerpt(line.text) + ")"});
         return at;
     }
-    if (outcome.kind != LineKind::Comment && !outcome.accepted && !isBlankText(line.text)) {
-        std::string why = outcome.failures != nullptr ? describeFieldFailures(*outcome.failures)
-                                                      : std::string("a field was refused");
-        account_.entries.push_back(
-            {at, LeftOutKind::Refused, std::string(kindName(outcome.kind)) + " line dropped: " + why});
-    }
+    if (outcome.kind != LineKind::Comment && !outcome.accepted && !isBlankText(line.text))
+        account_.entries.push_back({at, LeftOutKind::Refused, refusedReason(outcome, at.character > 1)});
     if (line.text.size() < line.piece.size() && !isBlankText(line.piece.substr(line.text.size())))
         account_.entries.push_back({{at.line, at.character + static_cast<long>(line.text.size())},
                                     LeftOutKind::CutByNul,

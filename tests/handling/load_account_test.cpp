@@ -69,6 +69,23 @@ std::vector<AccountCase> accountCases() {
          kCar + crlf + "% CAR 1 2" + crlf,
          {{2, 1, LeftOutKind::Refused, "boat line dropped: ThrustAppZ to Look_L_R_BehindCamHeight are missing (12 fields)"}},
          1},
+        {"comments and headings that are not vehicle lines",
+         "# my mod v3" + crlf + "  #indented" + crlf + kCar + crlf + "[Cars]" + crlf + "Credits to the crew" + crlf +
+             "----" + crlf + "ALONE" + crlf,
+         {{1, 1, LeftOutKind::Refused,
+           "comment line dropped: only lines that begin with ';' are comments, and Save writes only its own ('# my "
+           "mod v3')"},
+          {2, 1, LeftOutKind::Refused, ""},
+          {4, 1, LeftOutKind::Refused, "line dropped: it is not a vehicle line ('[Cars]')"},
+          {5, 1, LeftOutKind::Refused, "line dropped: it is not a vehicle line ('Credits to the crew')"},
+          {6, 1, LeftOutKind::Refused, "line dropped: it is not a vehicle line ('----')"},
+          {7, 1, LeftOutKind::Refused, "line dropped: it is not a vehicle line ('ALONE')"}},
+         6},
+        {"a vehicle line cut short is still one",
+         "CAR2 1.0 2.0" + crlf + "CAR3 1,5" + crlf,
+         {{1, 1, LeftOutKind::Refused, "standard line dropped: Dimensions.y to nRearLights are missing (30 fields)"},
+          {2, 1, LeftOutKind::Refused, "standard line dropped: Dimensions.x to nRearLights are missing (31 fields)"}},
+         2},
         {"the modder's own comments, cp1252 text kept as bytes",
          "; my mod v3" + crlf + kCar + crlf + ";caf\xE9 \x80" + crlf,
          {{1, 1, LeftOutKind::Comment, "comment line dropped: Save writes only its own comments ('; my mod v3')"},
@@ -144,8 +161,7 @@ TEST(LoadAccount, DescribesAnEntryWithItsLocation) {
     LoadAccount account = accountOf(kCar + std::string(900, ' ') + "tail\r\nBAD\r\n");
     ASSERT_EQ(account.entries.size(), 3u);
     EXPECT_EQ(describeLeftOut(account.entries[0]), "line 1, character 1023: " + kSplitReason);
-    EXPECT_EQ(describeLeftOut(account.entries[2]),
-              "line 2: standard line dropped: fMass to nRearLights are missing (32 fields)");
+    EXPECT_EQ(describeLeftOut(account.entries[2]), "line 2: line dropped: it is not a vehicle line ('BAD')");
     EXPECT_EQ(account.lineCount(), 2u);
 }
 
