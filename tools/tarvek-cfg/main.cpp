@@ -36,30 +36,18 @@ constexpr Command kCommands[] = {
      "  check FILE        Before you save, list every line of FILE that the\n"
      "                    editor's Save would leave out, and why: refused lines\n"
      "                    with each failed field, text after a Ctrl-Z byte or a\n"
-     "                    NUL byte, lines longer than 1022 characters, comment
-"
-     "                    lines that are not the editor's own, and the marker
-"
-     "                    lines of a merge's conflicts (unresolved merge
-"
-     "                    conflict); and every value it would write
-"
-     "                    differently because it is read only in part or not
-"
-     "                    at all ('1,650.0' is read as 1, 'heavy' as 0). As
-"
-     "                    warnings: boat, bike and flying lines that no vehicle
-"
-     "                    owns or that a later line replaces, identifiers used by
-"
-     "                    more than one vehicle, values outside the ranges the
-"
-     "                    file's comments document, and IS_BOAT, IS_BIKE,
-"
-     "                    IS_HELI or IS_PLANE flags that don't match the extra
-"
-     "                    line the vehicle owns.
-",
+     "                    NUL byte, lines longer than 1022 characters, comment\n"
+     "                    lines that are not the editor's own, and the marker\n"
+     "                    lines of a merge's conflicts (unresolved merge\n"
+     "                    conflict); and every value it would write\n"
+     "                    differently because it is read only in part or not\n"
+     "                    at all ('1,650.0' is read as 1, 'heavy' as 0). As\n"
+     "                    warnings: boat, bike and flying lines that no vehicle\n"
+     "                    owns or that a later line replaces, identifiers used by\n"
+     "                    more than one vehicle, values outside the ranges the\n"
+     "                    file's comments document, and IS_BOAT, IS_BIKE,\n"
+     "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
+     "                    line the vehicle owns.\n",
      runCheck},
     {"diff", "diff [--json] OLD NEW",
      "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
@@ -105,12 +93,9 @@ constexpr std::string_view kExitStatusHelp =
     "Exit status: 0 done: nothing of the file would be left out, diff found\n"
     "               no change, merge wrote OUT without conflicts;\n"
     "             1 check found, or normalize left out, lines that the\n"
-    "               editor's Save would leave out or values it would
-"
-    "               write differently; diff found changes;
-"
-    "               merge wrote OUT with conflicts marked in it;
-"
+    "               editor's Save would leave out or values it would\n"
+    "               write differently; diff found changes;\n"
+    "               merge wrote OUT with conflicts marked in it;\n"
     "             2 usage error, or a file that can't be read or written.\n"
     "             diff in git's external diff form exits 0 on changes: git\n"
     "             takes any other status as a failure.\n";
