@@ -9,7 +9,7 @@
 # one line saying why and returns 1.
 
 # What the root is made of; a root whose marker says otherwise is made again.
-i386_recipe="wine wine32 dash coreutils for i386 unpacked with dpkg-deb, no recommends"
+i386_recipe="wine wine32 dash coreutils libc-bin (its C.UTF-8 locale) for i386 unpacked with dpkg-deb, no recommends"
 # The binfmt entry is named after the stage; tarvek-i386 is what earlier
 # versions of the stage called theirs.
 i386_binfmt_name=tarvek-test-windows32
@@ -357,7 +357,7 @@ root_ready() {
   i386_say "making the i386 root in $r (once; a few minutes)"
   i386_apt_update "$mirror" || return 1
   rm -f "$a/archives/"*.deb
-  if ! i386_apt install --download-only -y wine wine32 dash coreutils >"$a/download.log" 2>&1; then
+  if ! i386_apt install --download-only -y wine wine32 dash coreutils libc-bin >"$a/download.log" 2>&1; then
     i386_say "cannot download Wine's i386 packages (no network? no room on disk?); see $a/download.log"
     return 1
   fi

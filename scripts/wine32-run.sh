@@ -20,7 +20,10 @@ vars=(PATH=/usr/bin:/bin HOME=/root WINEARCH=win32
       "WINEDEBUG=${WINEDEBUG:--all}"
       "WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=;winemenubuilder.exe=d}")
 [ -n "${DISPLAY:-}" ] && vars+=("DISPLAY=$DISPLAY")
-[ -n "${LANG:-}" ] && vars+=("LANG=$LANG")
+# Wine names Unix files in the locale's character set: C.UTF-8 (from the
+# root's libc-bin) unless the caller gives one, so a folder named with
+# letters outside ASCII can be reached.
+vars+=("LANG=${LANG:-C.UTF-8}")
 
 case "${1:-}" in
   --start-server) set -- /usr/lib/wine/wineserver32 -p ;;
