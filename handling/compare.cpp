@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format.h"
+#include "line_cursor.h"
 #include "numbers.h"
 #include "writer.h"
 
@@ -111,6 +112,64 @@ std::string_view lineValueName(const DataLine& line, int index) { return slotOf(
 std::string lineValueText(const DataLine& line, int index) { return slotText(line, slotOf(line, index)); }
 
 bool isFlagsValue(const DataLine& line, int index) { return slotOf(line, index).kind == ColumnKind::HexFlags; }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Values by name, for a kind of line
+// ---------------------------------------------------------------------------
+
+int valueCountOf(LineKind kind) {
+    std::optional<ExtraKind> extra = extraKindOf(kind);
+    return extra ? extraLineKind(*extra).valueCount : kStandardFieldCount - 1;
+}
+
+std::string_view valueNameOf(LineKind kind, int index) {
+    if (std::optional<ExtraKind> extra = extraKindOf(kind)) return uniqueExtraValueName(*extra, index);
+    return kStandardColumns[static_cast<std::size_t>(index) + 1].name;
+}
+
+int valueIndexOf(LineKind kind, std::string_view name) {
+    for (int i = 0; i < valueCountOf(kind); ++i)
+        if (valueNameOf(kind, i) == name) return i;
+    return -1;
+}
+
+namespace {
+
+// The token read by the standard column's own reader into `record`; false
+// when the reader refuses it or takes a number only in part.
+bool readColumnToken(const StandardColumn& column, std::string_view token, HandlingRecord& record) {
+    LineCursor cursor(token);
+    std::string_view partly;
+    switch (column.kind) {
+    case ColumnKind::Float: return readFloat(cursor, floatOf(record, column), &partly) == 0 && partly.empty();
+    case ColumnKind::Int: return readInt(cursor, intOf(record, column), &partly) == 0 && partly.empty();
+    case ColumnKind::Choice: return readChoice(cursor, choiceOf(record, column), column.choices) == 0;
+    case ColumnKind::Abs: return readAbs(cursor, intOf(record, column)) == 0;
+    case ColumnKind::HexFlags: return readHexFlags(cursor, flagsOf(record, column)) == 0;
+    case ColumnKind::Text: return false;  // the identifier is no value
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> valueTextAsWritten(LineKind kind, int index, std::string_view token) {
+    // One token of printable text: what a reader's token of a line can be.
+    if (token.empty()) return std::nullopt;
+    for (char c : token)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') return std::nullopt;
+    if (std::optional<ExtraKind> extra = extraKindOf(kind)) {
+        LineCursor cursor(token);
+        float value = 0;
+        std::string_view partly;
+        if (readFloat(cursor, value, &partly) != 0 || !partly.empty()) return std::nullopt;
+        return formatFixed(value, extraLineKind(*extra).values[static_cast<std::size_t>(index)].decimals);
+    }
+    const StandardColumn& column = kStandardColumns[static_cast<std::size_t>(index) + 1];
+    HandlingRecord record;
+    if (!readColumnToken(column, token, record)) return std::nullopt;
+    return columnText(column, record);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Differences

@@ -4,16 +4,19 @@
 // same question of a record and the one it loaded.
 //
 // [SECTION] Values of a data line
+// [SECTION] Values by name, for a kind of line
 // [SECTION] Differences
 // [SECTION] Three-way merge of one line
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "handling_records.h"
+#include "reader.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Values of a data line
@@ -41,6 +44,25 @@ std::string_view lineValueName(const DataLine& line, int index);
 std::string lineValueText(const DataLine& line, int index);
 // The flags value (nFlags) merges bit by bit.
 bool isFlagsValue(const DataLine& line, int index);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Values by name, for a kind of line
+// ---------------------------------------------------------------------------
+
+// The same names and texts for a kind of line rather than a record at hand:
+// the columns of a table, the lines of a patch. `kind` is LineKind::Standard
+// or an extra kind; index 0 is the first value after the identifier.
+int valueCountOf(LineKind kind);
+// lineValueName of a line of that kind: "fMass", "SpeedRes.z (Q)".
+std::string_view valueNameOf(LineKind kind, int index);
+// The index of the value that name names on a line of that kind, or -1.
+int valueIndexOf(LineKind kind, std::string_view name);
+// Reads `token` as the reader reads that value's token. When the reader
+// takes it whole, the text the writer writes for what it read ("1700" ->
+// "1700.0", "0x1" -> nothing); nothing for a token the reader refuses or
+// takes only in part ("1,650.0", "r" for the drive type, "2a0" for flags),
+// and for a token with a space, a tab or a line end in it.
+std::optional<std::string> valueTextAsWritten(LineKind kind, int index, std::string_view token);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Differences

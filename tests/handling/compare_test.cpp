@@ -1,7 +1,9 @@
 // Lines compared and merged value by value, as the file writes them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compare.h"
@@ -45,6 +47,58 @@ TEST(CompareLines, FlagChangesByName) {
     EXPECT_EQ(flagChangeText(0x180, 0x2101), "+1G_BOOST +HAS_NO_ROOF -IS_LOW");
     EXPECT_EQ(flagChangeText(0x8000000, 0x80000), "+IS_BOAT -bit27");
     EXPECT_EQ(flagChangeText(0x42, 0x42), "");
+}
+
+TEST(ValuesByName, EveryValueOfEveryKindIsFoundByTheNameDiffPrints) {
+    HandlingRecord record;
+    ExtraRecord extra;
+    for (LineKind kind : {LineKind::Standard, LineKind::Boat, LineKind::Bike, LineKind::Flying}) {
+        std::optional<ExtraKind> extraKind = extraKindOf(kind);
+        DataLine line = extraKind ? dataLine(*extraKind, extra) : dataLine(record);
+        ASSERT_EQ(valueCountOf(kind), lineValueCount(line));
+        for (int i = 0; i < valueCountOf(kind); ++i) {
+            EXPECT_EQ(valueNameOf(kind, i), lineValueName(line, i));
+            EXPECT_EQ(valueIndexOf(kind, valueNameOf(kind, i)), i) << valueNameOf(kind, i);
+        }
+    }
+    EXPECT_EQ(valueIndexOf(LineKind::Flying, "SpeedRes.z (Q)"), 15);
+    EXPECT_EQ(valueIndexOf(LineKind::Flying, "SpeedRes.z"), -1);  // two values: only the lettered names
+    EXPECT_EQ(valueIndexOf(LineKind::Standard, "ThrustY"), -1);
+    EXPECT_EQ(valueIndexOf(LineKind::Standard, "fmass"), -1);
+}
+
+TEST(ValuesByName, ATokenIsTakenAsTheReaderTakesItAndGivenAsTheWriterWritesIt) {
+    struct Case {
+        LineKind kind;
+        std::string_view name;
+        std::string_view token;
+        std::optional<std::string> written;
+    };
+    const Case cases[] = {
+        {LineKind::Standard, "fMass", "1700", "1700.0"},
+        {LineKind::Standard, "fMass", "1.7e3", "1700.0"},
+        {LineKind::Standard, "fMass", "1,650.0", std::nullopt},  // read as 1
+        {LineKind::Standard, "fMass", "heavy", std::nullopt},
+        {LineKind::Standard, "fMass", "1700.0 ", std::nullopt},
+        {LineKind::Standard, "fMass", "", std::nullopt},
+        {LineKind::Standard, "nPercentSubmerged", "75.0", "75"},
+        {LineKind::Standard, "nPercentSubmerged", "75.5", std::nullopt},
+        {LineKind::Standard, "TransmissionData.nDriveType", "4", "4"},
+        {LineKind::Standard, "TransmissionData.nDriveType", "r", std::nullopt},
+        {LineKind::Standard, "bABS", "1", "1"},
+        {LineKind::Standard, "bABS", "2", std::nullopt},
+        {LineKind::Standard, "nFlags", "02101", "2101"},
+        {LineKind::Standard, "nFlags", "2a0", std::nullopt},
+        {LineKind::Standard, "nFlags", "10000000", std::nullopt},
+        {LineKind::Flying, "Yaw", "-0.0008", "-0.00080"},
+        {LineKind::Flying, "SpeedRes.z (S)", "1e1", "10.0"},
+        {LineKind::Boat, "ThrustY", "0.7\x07", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        int index = valueIndexOf(c.kind, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_EQ(valueTextAsWritten(c.kind, index, c.token), c.written) << c.name << " '" << c.token << "'";
+    }
 }
 
 TEST(MergeLines, FlagsMergeBitByBitButConflictWithoutABase) {
