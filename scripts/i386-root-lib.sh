@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # The i386 Debian root that holds Debian's 32-bit Wine. Where the machine runs
 # 32-bit x86 code itself, its programs run natively (chroot); elsewhere
-# qemu-i386 (user-mode emulation) registered with binfmt_misc runs them.
+# qemu-i386 (user-mode emulation) registered with binfmt_misc runs them: in a
+# binfmt_misc of the stage's own (a user, mount and pid namespace of its own,
+# Linux 6.7 or later) where the kernel gives one, else in the machine's.
 # Sourced by scripts/test-windows32.sh, which sets:
 #   cache   the folder that keeps qemu and the root between runs
 #   root    the project folder (bind-mounted into the i386 root at the same path)
@@ -21,6 +23,7 @@ i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\
 binfmt_dir=/proc/sys/fs/binfmt_misc
 
 i386_mounts=()          # mount points made by this run, undone in reverse
+i386_ns_pid=            # the namespace this run started (in_private_ns)
 i386_binfmt_mounted=    # set when this run mounted binfmt_misc
 i386_binfmt_registered= # set when this run registered its entry
 
@@ -172,12 +175,20 @@ binfmt_remove_stale() {
 # Whether this machine runs 32-bit x86 programs itself: a 96-byte static
 # i386 program that only exits with code 42, run with no entry of ours
 # registered, and no binfmt entry for i386 programs (another emulator) there.
+# Returns 2 (and says so) when the probe cannot be written into $cache.
 i386_runs_natively() {
   local probe code=0 name
-  probe=$(mktemp "$cache/i386-probe.XXXXXX") || return 1
+  if ! probe=$(mktemp "$cache/i386-probe.XXXXXX" 2>/dev/null); then
+    i386_say "cannot write in the cache folder $cache (no room on disk? read-only?)"
+    return 2
+  fi
   # ELF header, one loadable segment, and: mov eax, 1; mov ebx, 42; int 0x80.
-  printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' >"$probe"
-  chmod +x "$probe"
+  if ! printf '\177ELF\001\001\001\000\000\000\000\000\000\000\000\000\002\000\003\000\001\000\000\000\124\200\004\010\064\000\000\000\000\000\000\000\000\000\000\000\064\000\040\000\001\000\000\000\000\000\000\000\001\000\000\000\000\000\000\000\000\200\004\010\000\200\004\010\140\000\000\000\140\000\000\000\005\000\000\000\000\020\000\000\270\001\000\000\000\273\052\000\000\000\315\200' >"$probe" 2>/dev/null ||
+     ! chmod +x "$probe"; then
+    rm -f "$probe"
+    i386_say "cannot write in the cache folder $cache (no room on disk? read-only?)"
+    return 2
+  fi
   "$probe" 2>/dev/null || code=$?
   rm -f "$probe"
   [ "$code" -eq 42 ] || return 1
@@ -202,6 +213,67 @@ binfmt_register() {
   i386_binfmt_registered=1
 }
 
+# The namespaces of the private path: a user namespace (where this run is
+# root, mapped to the user who started it), a mount namespace (every mount
+# of the run is seen by nobody else and goes with it) and a pid namespace
+# with its own /proc (when its first process ends, the kernel ends every
+# process in it). In such a user namespace Linux 6.7 and later mount a new
+# binfmt_misc: an entry registered there runs only that namespace's programs.
+i386_ns=(unshare --user --map-root-user --mount --pid --fork --kill-child --mount-proc)
+
+# Whether this machine gives the stage a binfmt_misc of its own (Linux 6.7 or
+# later, user namespaces allowed). Prints why not when it does not.
+private_binfmt_works() {
+  local why
+  if ! command -v unshare >/dev/null || ! command -v setpriv >/dev/null; then
+    echo "unshare or setpriv (util-linux) is missing"
+    return 1
+  fi
+  if ! why=$("${i386_ns[@]}" true 2>&1); then
+    echo "no user namespace here (${why##*: })"
+    return 1
+  fi
+  if ! why=$("${i386_ns[@]}" mount -t binfmt_misc binfmt_misc "$binfmt_dir" 2>&1); then
+    echo "this kernel ($(uname -r)) gives no binfmt_misc to a user namespace (Linux 6.7 or later does)"
+    return 1
+  fi
+}
+
+# Runs command $@ in the private path's namespaces and returns its status.
+# It ends with this shell, however this shell ends: setpriv gives unshare a
+# SIGKILL when this shell dies (SIGKILL included), and unshare's --kill-child
+# then kills the namespace's first process, and with it the namespace. An
+# interrupted run ends it through i386_cleanup (private_ns_end).
+in_private_ns() {
+  local code=0
+  setpriv --pdeathsig KILL "${i386_ns[@]}" "$@" &
+  i386_ns_pid=$!
+  wait "$i386_ns_pid" || code=$?
+  i386_ns_pid=
+  return "$code"
+}
+
+# Ends the namespace of in_private_ns when it still runs: SIGTERM to its first
+# process (whose own clean-up then runs; unshare itself holds SIGTERM and
+# SIGINT back), and SIGKILL to unshare after 30 s.
+private_ns_end() {
+  local first
+  if [ -z "$i386_ns_pid" ] || ! kill -0 "$i386_ns_pid" 2>/dev/null; then
+    i386_ns_pid=
+    return 0
+  fi
+  for first in $(ps -o pid= --ppid "$i386_ns_pid" 2>/dev/null); do
+    kill -TERM "$first" 2>/dev/null || true
+  done
+  for _ in $(seq 1 150); do
+    kill -0 "$i386_ns_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -KILL "$i386_ns_pid" 2>/dev/null || true
+  wait "$i386_ns_pid" 2>/dev/null || true
+  i386_ns_pid=
+}
+
 # qemu-i386 from the backports suite (the release's own is far too slow for
 # Wine), unpacked under $cache/qemu. Prints its path.
 qemu_ready() {
@@ -211,9 +283,9 @@ qemu_ready() {
     return 0
   fi
   local mirror codename
+  need_room "$cache" 200 || return 1
   mirror=$(debian_mirror) || { i386_say "no Debian mirror in /etc/apt/sources.list*"; return 1; }
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  need_room "$cache" 200 || return 1
   private_apt_update "$mirror" || return 1
   fetch_unpack "qemu-user/$codename-backports" "$dir" ./usr/bin/qemu-i386 || return 1
   if ! "$qemu" --version >/dev/null 2>&1; then
@@ -262,7 +334,9 @@ unmount_all_under() {
 # Bind-mounts $1 on $2 inside the root and remembers it for i386_cleanup.
 root_bind() {
   mkdir -p "$2"
-  if ! mount --bind "$1" "$2"; then
+  # In a user namespace a folder with mounts below it (/dev) binds only
+  # together with them (--rbind).
+  if ! mount --bind "$1" "$2" 2>/dev/null && ! mount --rbind "$1" "$2"; then
     i386_say "cannot bind-mount $1 on $2"
     return 1
   fi
@@ -273,8 +347,7 @@ root_bind() {
 # current recipe, and an i386 shell in it ends with the code it was given.
 root_usable() {
   local r=$1 code
-  [ "$(cat "$r/.tarvek-ready" 2>/dev/null)" = "$i386_recipe" ] || return 1
-  [ -x "$r/usr/lib/wine/wine" ] || return 1
+  root_complete "$r" || return 1
   code=0
   chroot "$r" /bin/sh -c 'exit 42' 2>/dev/null || code=$?
   [ "$code" -eq 42 ]
@@ -335,13 +408,30 @@ wine_zlib_dlls() {
   done
 }
 
-# Makes the i386 root $1 when it is missing or unusable: Wine and every
-# package it needs, fetched for i386 and unpacked with dpkg-deb. Nothing runs
-# under emulation: what the packages' scripts would do that Wine needs (root's
-# user entry, the library cache, Wine's zlib1.dll) is done here, natively.
+# Whether root $1 is complete (its marker, written last, names the current
+# recipe), without running anything in it.
+root_complete() {
+  [ "$(cat "$1/.tarvek-ready" 2>/dev/null)" = "$i386_recipe" ] && [ -x "$1/usr/lib/wine/wine" ]
+}
+
+# Makes the i386 root $1 when it is missing or unusable, and checks that it
+# runs an i386 program.
 root_ready() {
   local r=$1
   root_usable "$r" && return 0
+  root_make "$r" || return 1
+  if ! root_usable "$r"; then
+    i386_say "the new i386 root $r does not run an i386 program"
+    return 1
+  fi
+}
+
+# Makes the i386 root $1 anew: Wine and every package it needs, fetched for
+# i386 and unpacked with dpkg-deb. Nothing runs under emulation: what the
+# packages' scripts would do that Wine needs (root's user entry, the library
+# cache, Wine's zlib1.dll) is done here, natively. Runs nothing in the root.
+root_make() {
+  local r=$1
   if [ -d "$r" ]; then
     if [ -f "$r/.tarvek-ready" ]; then
       i386_say "the i386 root $r does not run or is of an earlier kind: making it again"
@@ -352,8 +442,8 @@ root_ready() {
     rm -rf --one-file-system "$r"
   fi
   local mirror deb a=$cache/apt-i386
-  mirror=$(debian_mirror) || { i386_say "no Debian mirror in /etc/apt/sources.list*"; return 1; }
   need_room "$cache" 1500 || return 1
+  mirror=$(debian_mirror) || { i386_say "no Debian mirror in /etc/apt/sources.list*"; return 1; }
   i386_say "making the i386 root in $r (once; a few minutes)"
   i386_apt_update "$mirror" || return 1
   rm -f "$a/archives/"*.deb
@@ -376,9 +466,8 @@ root_ready() {
     i386_say "cannot finish the i386 root in $r (no room on disk?)"
     return 1
   fi
-  echo "$i386_recipe" >"$r/.tarvek-ready"
-  if ! root_usable "$r"; then
-    i386_say "the new i386 root $r does not run an i386 program"
+  if ! echo "$i386_recipe" >"$r/.tarvek-ready"; then
+    i386_say "cannot finish the i386 root in $r (no room on disk?)"
     return 1
   fi
 }
@@ -387,16 +476,18 @@ root_ready() {
 i386_unmount() {
   local i
   for ((i = ${#i386_mounts[@]} - 1; i >= 0; i--)); do
-    umount "${i386_mounts[i]}" 2>/dev/null || umount -l "${i386_mounts[i]}" 2>/dev/null ||
+    umount "${i386_mounts[i]}" 2>/dev/null || umount -R "${i386_mounts[i]}" 2>/dev/null ||
+      umount -l "${i386_mounts[i]}" 2>/dev/null ||
       i386_say "cannot unmount ${i386_mounts[i]}"
   done
   i386_mounts=()
 }
 
-# Everything this run set up, undone: processes in the root, mounts, the
-# binfmt entry, and binfmt_misc itself when this run mounted it and no other
+# Everything this run set up, undone: the private path's namespace,
+# processes in the root, mounts, the binfmt entry, and binfmt_misc itself when this run mounted it and no other
 # program has registered an entry in it meanwhile.
 i386_cleanup() {
+  private_ns_end
   [ -n "${i386_root:-}" ] && [ ${#i386_mounts[@]} -gt 0 ] && end_processes_in_root "$i386_root"
   i386_unmount
   if [ -n "$i386_binfmt_registered" ] && [ -e "$binfmt_dir/$i386_binfmt_name" ]; then
@@ -411,4 +502,17 @@ i386_cleanup() {
     fi
   fi
   i386_binfmt_mounted=
+}
+
+# Says what a run left on the machine under root $1: a mount under it, or an
+# entry of ours in the machine's binfmt_misc. Returns 1 when it finds any.
+i386_left_behind() {
+  local r=$1 left=() name
+  [ -n "$(mounts_under "$r")" ] && left+=("mounts under $r: $(mounts_under "$r" | tr '\n' ' ')")
+  for name in "$i386_binfmt_name" "${i386_binfmt_old_names[@]}"; do
+    [ -e "$binfmt_dir/$name" ] && left+=("the binfmt entry $binfmt_dir/$name")
+  done
+  ((${#left[@]} == 0)) && return 0
+  i386_say "left behind: ${left[*]}"
+  return 1
 }

@@ -9,8 +9,11 @@
 #           removed); when it does not run, qemu-i386 (qemu-user of the
 #           release's backports suite, fetched with apt-get download through
 #           an apt configuration of our own and unpacked with dpkg-deb) is
-#           registered as the binfmt entry tarvek-test-windows32; and the
-#           i386 root (wine and wine32 with what they need, i386 packages
+#           registered as the binfmt entry tarvek-test-windows32: in a
+#           binfmt_misc of the stage's own, where the rest of the stage runs
+#           in a user, mount and pid namespace of its own (Linux 6.7 or
+#           later; TARVEK_BINFMT=machine-wide chooses the other way), else in
+#           the machine's binfmt_misc for the run; and the i386 root (wine and wine32 with what they need, i386 packages
 #           fetched the same way and unpacked: nothing configured under
 #           emulation). Both are kept in $TARVEK_CACHE (default
 #           /var/cache/tarvek) and made only when missing or unusable; the
@@ -31,23 +34,34 @@
 # Builds as the user who runs it; only what needs root (chroot, mounts,
 # binfmt_misc) runs as root, through sudo when the user is not root, and the
 # files that part writes in the tree (build-win32/e2e) are handed back to the
-# user. The Wine prefix lives in the i386 root, not in the tree. Every mount and the binfmt entry
-# this run made are undone when it ends, also on failure or Ctrl-C; a
-# binfmt_misc it found mounted, or that holds other entries, stays mounted.
+# user; the stage fails when a file in the tree is not the user's. The Wine
+# prefix lives in the i386 root, not in the tree. Every mount and the binfmt
+# entry this run made are undone when it ends, also on failure, Ctrl-C or
+# SIGTERM (on the private path even on SIGKILL: the kernel ends the
+# namespaces with the stage); a binfmt_misc it found mounted, or that holds
+# other entries, stays mounted. The stage fails when a mount under the root
+# or an entry of ours in the machine's binfmt_misc is left after it.
 #
 # Usage: scripts/test-windows32.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# The part run in the private path's namespaces goes on counting the stage's seconds.
+SECONDS=${TARVEK_WIN32_ELAPSED:-0}
 source "$root/scripts/e2e-lib.sh"
 source "$root/scripts/wine-scenario-lib.sh"
 source "$root/scripts/i386-root-lib.sh"
 source "$root/scripts/pe-resources-lib.sh"
+started=0
 
 if [ $# -gt 0 ]; then
   echo "usage: scripts/test-windows32.sh" >&2
   exit 2
 fi
+case ${TARVEK_BINFMT:-private} in
+  private | machine-wide) ;;
+  *) echo "windows32: TARVEK_BINFMT is private (the default) or machine-wide, not '$TARVEK_BINFMT'" >&2; exit 2 ;;
+esac
 if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
   echo "windows32: needs root (chroot, mounts and binfmt_misc), and sudo is missing" >&2
   exit 2
@@ -61,6 +75,9 @@ kind="32-bit Wine"
 out=$root/build-win32/e2e
 xvfb_pid=
 
+in_ns=${TARVEK_WIN32_IN_NS:-}
+root_part=   # set once this run holds the stage's lock
+
 cleanup() {
   local code=$?
   trap - EXIT INT TERM
@@ -69,9 +86,23 @@ cleanup() {
   fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   i386_cleanup
-  # Started through sudo by this script: the user gets back what root wrote.
-  if [ -n "${TARVEK_WIN32_BUILT:-}" ] && [ -n "${SUDO_UID:-}" ] && [ -d "$out" ]; then
-    chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out" || i386_say "cannot hand $out back to user $SUDO_UID"
+  # What follows is for the machine as a whole: the namespace's part has
+  # nothing of the machine's to check, and cannot give files to the user.
+  if [ -z "$in_ns" ] && [ -n "$root_part" ]; then
+    i386_left_behind "$i386_root" || code=1
+    # Started through sudo by this script: the user gets back what root
+    # wrote, and every file in the tree is the user's.
+    if [ -n "${TARVEK_WIN32_BUILT:-}" ] && [ -n "${SUDO_UID:-}" ]; then
+      if [ -d "$out" ]; then
+        chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out" || i386_say "cannot hand $out back to user $SUDO_UID"
+      fi
+      local foreign
+      foreign=$(find "$root" -path "$root/.git" -prune -o ! -uid "$SUDO_UID" -print 2>/dev/null | head -5)
+      if [ -n "$foreign" ]; then
+        i386_say "files in $root not owned by user $SUDO_UID (your next build may fail on them): $(echo "$foreign" | tr '\n' ' ')"
+        code=1
+      fi
+    fi
   fi
   exit "$code"
 }
@@ -108,11 +139,73 @@ else
   build_all
   # chroot, mounts and binfmt_misc need root: the rest runs through sudo.
   if [ "$(id -u)" -ne 0 ]; then
-    exec sudo --preserve-env=TARVEK_CACHE,TARVEK_LINUX_SAVED,TARVEK_WIN32_TEST_SECONDS \
-      env TARVEK_WIN32_BUILT=1 TARVEK_WIN32_TESTS_BUILT="$tests_built" "$root/scripts/test-windows32.sh"
+    exec sudo --preserve-env=TARVEK_CACHE,TARVEK_LINUX_SAVED,TARVEK_WIN32_TEST_SECONDS,TARVEK_BINFMT \
+      env TARVEK_WIN32_BUILT=1 TARVEK_WIN32_TESTS_BUILT="$tests_built" TARVEK_WIN32_ELAPSED="$SECONDS" \
+      "$root/scripts/test-windows32.sh"
   fi
 fi
 linux_cfg=$root/build/bin/tarvek-cfg
+
+# --- qemu-i386, binfmt_misc and the i386 root ------------------------------
+if [ -z "$in_ns" ]; then
+  stage "setup: native or qemu-i386, and the i386 root in $cache"
+  mkdir -p "$cache" || { i386_say "cannot make the cache folder $cache"; exit 1; }
+  # One run at a time on this machine: runs share the root and its mounts
+  # when they share the cache, and the machine-wide binfmt entry.
+  exec 9>/run/lock/tarvek-windows32.lock
+  if ! flock -n 9; then
+    i386_say "waiting for another run of this stage to end"
+    flock 9
+  fi
+  root_part=1
+  if [ -e "$binfmt_dir/register" ]; then
+    binfmt_remove_stale || exit 1
+  fi
+  native=0
+  i386_runs_natively || native=$?
+  [ "$native" -eq 2 ] && exit 1
+  why_not=
+  if [ "$native" -eq 0 ]; then
+    i386_say "path: native: this machine runs 32-bit x86 programs itself (no qemu, nothing registered in binfmt_misc)"
+  elif [ "${TARVEK_BINFMT:-private}" != machine-wide ] && why_not=$(private_binfmt_works); then
+    i386_say "path: private binfmt: this machine does not run 32-bit x86 programs itself; qemu-i386 is registered as $i386_binfmt_name in a binfmt_misc of the stage's own user namespace, which no other program sees"
+    qemu=$(qemu_ready) || exit 1
+    root_complete "$i386_root" || root_make "$i386_root" || exit 1
+    stage_time "setup: qemu-i386 and the i386 root"
+    # The display is this process's: it ends with it, the namespace too.
+    rm -rf "$out"
+    mkdir -p "$out"
+    start_display || exit 1
+    code=0
+    in_private_ns env TARVEK_WIN32_IN_NS="$qemu" TARVEK_WIN32_BUILT=1 TARVEK_WIN32_TESTS_BUILT="$tests_built" \
+      TARVEK_WIN32_ELAPSED="$SECONDS" "$root/scripts/test-windows32.sh" || code=$?
+    exit "$code"
+  else
+    if [ "${TARVEK_BINFMT:-private}" != machine-wide ]; then
+      i386_say "no binfmt_misc of the stage's own: $why_not"
+    fi
+    i386_say "path: machine-wide binfmt: this machine does not run 32-bit x86 programs itself; qemu-i386 is registered as $i386_binfmt_name in the machine's binfmt_misc for this run (every 32-bit x86 program of the machine goes through it meanwhile)"
+    binfmt_ready || exit 1
+    qemu=$(qemu_ready) || exit 1
+    binfmt_register "$qemu" || exit 1
+  fi
+  root_ready "$i386_root" || exit 1
+else
+  # In the private path's namespaces: this binfmt_misc is the namespace's own.
+  stage "setup: the stage's own binfmt_misc and the mounts, in its namespaces"
+  binfmt_ready || exit 1
+  binfmt_register "$in_ns" || exit 1
+  if ! root_usable "$i386_root"; then
+    i386_say "the i386 root $i386_root does not run an i386 program under qemu-i386; remove it to have it made again"
+    exit 1
+  fi
+fi
+root_bind /proc "$i386_root/proc"
+root_bind /dev "$i386_root/dev"
+root_bind /dev/shm "$i386_root/dev/shm"
+root_bind /tmp/.X11-unix "$i386_root/tmp/.X11-unix"
+root_bind "$root" "$i386_root$root"
+stage_time setup
 
 # The 32-bit programs as Explorer shows them: version, icon, manifest.
 version=$(sed -n 's/^project(Tarvek VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -122,38 +215,11 @@ check_program_resources "$root/build-win32/bin/tarvek-cfg.exe" "$version" "Tarve
   check_program_resources "$root/build-win32/bin/tarvek.exe" "$version" "Tarvek handling editor" "$resources_check"
 rm -rf "$resources_check"
 
-# --- qemu-i386, binfmt_misc and the i386 root ------------------------------
-stage "setup: native or qemu-i386, and the i386 root in $cache"
-mkdir -p "$cache" || { i386_say "cannot make the cache folder $cache"; exit 1; }
-# One run at a time on this machine: runs share the binfmt entry, and the
-# root and its mounts when they share the cache.
-exec 9>/run/lock/tarvek-windows32.lock
-if ! flock -n 9; then
-  i386_say "waiting for another run of this stage to end"
-  flock 9
+if [ -z "$in_ns" ]; then
+  rm -rf "$out"
+  mkdir -p "$out"
+  start_display || exit 1
 fi
-if [ -e "$binfmt_dir/register" ]; then
-  binfmt_remove_stale || exit 1
-fi
-if i386_runs_natively; then
-  i386_say "path: native: this machine runs 32-bit x86 programs itself (no qemu, nothing registered in binfmt_misc)"
-else
-  i386_say "path: qemu-i386: this machine does not run 32-bit x86 programs itself; binfmt entry $i386_binfmt_name for this run"
-  binfmt_ready || exit 1
-  qemu=$(qemu_ready) || exit 1
-  binfmt_register "$qemu" || exit 1
-fi
-root_ready "$i386_root" || exit 1
-root_bind /proc "$i386_root/proc"
-root_bind /dev "$i386_root/dev"
-root_bind /dev/shm "$i386_root/dev/shm"
-root_bind /tmp/.X11-unix "$i386_root/tmp/.X11-unix"
-root_bind "$root" "$i386_root$root"
-stage_time setup
-
-rm -rf "$out"
-mkdir -p "$out"
-start_display || exit 1
 
 stage "32-bit Wine prefix"
 # Inside the i386 root (this is its path there), kept with the root.

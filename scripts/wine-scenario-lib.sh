@@ -34,7 +34,8 @@ wine_waits 30
 # the prefix: a prefix made without one shows no window the first time a
 # program asks for one.
 start_display() {
-  Xvfb -displayfd 3 $xvfb_args -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+  # Xvfb ends with the stage, however the stage ends (SIGKILL too).
+  setpriv --pdeathsig TERM Xvfb -displayfd 3 $xvfb_args -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   local display_number=
   for _ in $(seq 1 50); do
