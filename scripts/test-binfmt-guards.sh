@@ -12,6 +12,13 @@
 #     versions used) is removed by the next run, which then leaves nothing;
 #   - an emulator registered for i386 programs is not taken for a machine
 #     that runs them natively;
+#   - a run stopped by SIGINT or SIGTERM cleans up as one that ends;
+#   - on a full disk, the probe, qemu and the root say that the cache folder
+#     has no room;
+#   - the private path (in_private_ns): the entry is only in the binfmt_misc
+#     of the run's own namespaces, and after a normal end, SIGINT, SIGTERM
+#     or SIGKILL to the stage no process, mount or entry of the run is left;
+#     a clean run follows a killed one;
 #   - no mount is left, and every file the runs made belongs to the user.
 # Usage: scripts/test-binfmt-guards.sh
 set -euo pipefail
@@ -63,6 +70,7 @@ stage_run() {
   (
     binfmt_dir=$1
     trap i386_cleanup EXIT
+    trap 'exit 130' INT TERM
     if [ -e "$binfmt_dir/register" ]; then binfmt_remove_stale; fi
     binfmt_ready && binfmt_register /bin/true && eval "$2"
   )
@@ -116,6 +124,97 @@ check "an i386 emulator's entry is not taken for native 32-bit" \
   eval '! (binfmt_dir=$d; i386_runs_natively)'
 echo -1 >"$d/fake-i386"
 umount "$d" 2>/dev/null || true
+
+# Interrupted with SIGINT or SIGTERM (the stage's traps): its clean-up runs.
+for sig in INT TERM; do
+  d=$(fresh_dir)
+  stage_run "$d" "kill -$sig \$BASHPID; sleep 5" || true
+  check "SIG$sig: the run's entry is gone and the binfmt_misc it mounted is unmounted" \
+    eval 'no_entry "$d" "$i386_binfmt_name" && ! mounted "$d"'
+done
+
+# A cache folder on a full disk: each step that writes there says so.
+full=$scratch/full
+mkdir -p "$full"
+mount -t tmpfs -o size=64k tmpfs "$full"
+mkdir -p "$full/cache"
+cat /dev/zero >"$full/fill" 2>/dev/null || true
+full_disk() { # full_disk STEP TEXT: STEP fails and says TEXT
+  local said code=0
+  said=$( (cache=$full/cache i386_root=$full/cache/i386-root; "$1" "$i386_root") 2>&1 >/dev/null) || code=$?
+  if [ "$code" -ne 0 ] && [[ $said == *"$2"* ]]; then return 0; fi
+  echo "  $1 on a full disk: exit code $code, said: $said"
+  return 1
+}
+check "full disk: the native probe says it cannot write in the cache folder" \
+  full_disk i386_runs_natively "cannot write in the cache folder $full/cache"
+check "full disk: fetching qemu-i386 says there is no room" full_disk qemu_ready "no room on disk: $full/cache needs about 200 MB"
+check "full disk: making the i386 root says there is no room" full_disk root_ready "no room on disk: $full/cache needs about 1500 MB"
+umount "$full"
+
+# The private path: the stage's part in namespaces of its own
+# (in_private_ns), with a binfmt_misc of its own. The run registers its entry
+# and bind-mounts a folder, then waits in a program of ours (ns-sleeper);
+# meanwhile the binfmt_misc outside it must not hold the entry. Then the
+# stage is stopped by SIGKILL, SIGTERM or SIGINT, or left to end.
+cp "$(command -v sleep)" "$scratch/ns-sleeper"
+cat >"$scratch/ns-run.sh" <<'EOF'
+source "$1/i386-root-lib.sh"
+trap 'i386_cleanup; touch "$1/ns-cleaned"' EXIT
+trap 'exit 130' TERM
+binfmt_ready && binfmt_register /bin/true && root_bind "$1/ns-src" "$1/ns-root/mnt" || exit 1
+[ -e "$binfmt_dir/$i386_binfmt_name" ] && touch "$1/ns-registered"
+touch "$1/ns-ready"
+"$1/ns-sleeper" "$2" &
+wait
+EOF
+cat >"$scratch/ns-stage.sh" <<'EOF'
+source "$1/i386-root-lib.sh"
+trap i386_cleanup EXIT
+trap 'exit 130' INT TERM
+in_private_ns bash "$1/ns-run.sh" "$1" "$2"
+EOF
+mkdir -p "$scratch/ns-src"
+ns_ended() { # stage $1 and everything it started are gone
+  for _ in $(seq 1 50); do
+    ! kill -0 "$1" 2>/dev/null && ! pgrep -f "$scratch/ns-sleeper" >/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# ns_stage SIGNAL|- : runs the stage; with a signal, stops it once it waits.
+ns_stage() {
+  rm -f "$scratch"/ns-ready "$scratch"/ns-registered "$scratch"/ns-cleaned
+  local pid seconds=0.2 outside=ok
+  [ "$1" != - ] && seconds=60
+  env --default-signal=INT bash "$scratch/ns-stage.sh" "$scratch" "$seconds" &
+  pid=$!
+  for _ in $(seq 1 300); do [ -e "$scratch/ns-ready" ] && break; sleep 0.1; done
+  [ -e "$d/$i386_binfmt_name" ] && outside="the entry was in the binfmt_misc outside"
+  [ "$1" != - ] && kill "-$1" "$pid"
+  wait "$pid" 2>/dev/null || true
+  ns_ended "$pid" || outside="processes of the run still run"
+  [ -n "$(mounts_under "$scratch/ns-root")" ] && outside="mounts left under $scratch/ns-root"
+  [ -e "$d/$i386_binfmt_name" ] && outside="an entry of ours left in the binfmt_misc outside"
+  [ -e "$scratch/ns-registered" ] || outside="the run's own binfmt_misc held no entry of ours"
+  [ "$outside" = ok ] && return 0
+  echo "  $outside"
+  return 1
+}
+if why=$(private_binfmt_works); then
+  d=$(fresh_dir)
+  mount -t binfmt_misc binfmt_misc "$d"
+  check "private binfmt_misc: a run's entry is its own and goes with it" ns_stage -
+  for sig in KILL TERM INT; do
+    check "private binfmt_misc: SIG$sig to the stage ends its namespace and leaves nothing" ns_stage "$sig"
+    [ "$sig" = KILL ] || check "private binfmt_misc: after SIG$sig the run cleaned up" test -e "$scratch/ns-cleaned"
+  done
+  ns_stage KILL >/dev/null || true
+  check "private binfmt_misc: a clean run after a SIGKILLed one" ns_stage -
+  umount "$d"
+else
+  echo "SKIP: private binfmt_misc: $why"
+fi
 
 check "no mount left under the scratch folder" eval '[ -z "$(mounts_under "$scratch")" ]'
 echo "binfmt guard rails: $failures checks failed"
