@@ -222,9 +222,12 @@ binfmt_register() {
 i386_ns=(unshare --user --map-root-user --mount --pid --fork --kill-child --mount-proc)
 
 # Whether this machine gives the stage a binfmt_misc of its own (Linux 6.7 or
-# later, user namespaces allowed). Prints why not when it does not.
+# later, user namespaces allowed), and the namespaces' root can read and
+# enter the folders $@. It is root only over files of root: another user's
+# files it reaches as anyone else does, so a folder on the way closed to
+# others (a home folder of mode 750) keeps it out. Prints why not when not.
 private_binfmt_works() {
-  local why
+  local why folder
   if ! command -v unshare >/dev/null || ! command -v setpriv >/dev/null; then
     echo "unshare or setpriv (util-linux) is missing"
     return 1
@@ -237,6 +240,12 @@ private_binfmt_works() {
     echo "this kernel ($(uname -r)) gives no binfmt_misc to a user namespace (Linux 6.7 or later does)"
     return 1
   fi
+  for folder in "$@"; do
+    if ! "${i386_ns[@]}" sh -c '[ -r "$1" ] && [ -x "$1" ]' sh "$folder" 2>/dev/null; then
+      echo "its user namespace cannot reach $folder (a folder on the way is closed to other users)"
+      return 1
+    fi
+  done
 }
 
 # Runs command $@ in the private path's namespaces and returns its status.

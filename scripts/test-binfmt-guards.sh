@@ -212,6 +212,12 @@ if why=$(private_binfmt_works); then
   ns_stage KILL >/dev/null || true
   check "private binfmt_misc: a clean run after a SIGKILLed one" ns_stage -
   umount "$d"
+  # The namespaces' root reaches another user's files as anyone does: a
+  # folder closed to others (/root here) keeps the stage to the machine-wide path.
+  if [ ! -x /root ]; then
+    check "private binfmt_misc: a folder the namespace cannot reach is named" \
+      eval '! why=$(private_binfmt_works "$scratch" /root/tree) && [[ $why == *"cannot reach /root/tree"* ]]'
+  fi
 else
   echo "SKIP: private binfmt_misc: $why"
 fi

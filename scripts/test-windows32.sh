@@ -13,9 +13,9 @@
 #           binfmt_misc of the stage's own, where the rest of the stage runs
 #           in a user, mount and pid namespace of its own (Linux 6.7 or
 #           later; TARVEK_BINFMT=machine-wide chooses the other way), else in
-#           the machine's binfmt_misc for the run; and the i386 root (wine and wine32 with what they need, i386 packages
-#           fetched the same way and unpacked: nothing configured under
-#           emulation). Both are kept in $TARVEK_CACHE (default
+#           the machine's binfmt_misc for the run; and the i386 root
+#           (wine and wine32 with what they need, i386 packages fetched the
+#           same way and unpacked: nothing configured under emulation). Both are kept in $TARVEK_CACHE (default
 #           /var/cache/tarvek) and made only when missing or unusable; the
 #           machine's apt sources and installed packages stay as they are;
 #   stage 1 the unit tests built for 32-bit Windows (build-win32-tests), each
@@ -97,7 +97,7 @@ cleanup() {
         chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$out" || i386_say "cannot hand $out back to user $SUDO_UID"
       fi
       local foreign
-      foreign=$(find "$root" -path "$root/.git" -prune -o ! -uid "$SUDO_UID" -print 2>/dev/null | head -5)
+      foreign=$(find "$root" -path "$root/.git" -prune -o ! -uid "$SUDO_UID" -print 2>/dev/null | head -5) || true
       if [ -n "$foreign" ]; then
         i386_say "files in $root not owned by user $SUDO_UID (your next build may fail on them): $(echo "$foreign" | tr '\n' ' ')"
         code=1
@@ -167,7 +167,7 @@ if [ -z "$in_ns" ]; then
   why_not=
   if [ "$native" -eq 0 ]; then
     i386_say "path: native: this machine runs 32-bit x86 programs itself (no qemu, nothing registered in binfmt_misc)"
-  elif [ "${TARVEK_BINFMT:-private}" != machine-wide ] && why_not=$(private_binfmt_works); then
+  elif [ "${TARVEK_BINFMT:-private}" != machine-wide ] && why_not=$(private_binfmt_works "$root" "$cache"); then
     i386_say "path: private binfmt: this machine does not run 32-bit x86 programs itself; qemu-i386 is registered as $i386_binfmt_name in a binfmt_misc of the stage's own user namespace, which no other program sees"
     qemu=$(qemu_ready) || exit 1
     root_complete "$i386_root" || root_make "$i386_root" || exit 1
