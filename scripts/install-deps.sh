@@ -19,6 +19,7 @@ packages=(
   libfltk1.3-dev fonts-liberation xvfb xauth xdotool x11-utils imagemagick
   mingw-w64 wine64 unzip openbox xfwm4 dbus-daemon git
   desktop-file-utils appstream man-db bash-completion dpkg-dev file lintian icoutils
+  procps
 )
 if (($#)); then packages=("$@"); fi
 
