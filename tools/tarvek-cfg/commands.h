@@ -13,7 +13,7 @@ enum ExitStatus : int {
     kExitClean = 0,     // done; for check: nothing would be dropped
     kExitDropped = 1,   // check found, or normalize left out, lines a Save leaves out
     kExitDifferent = 1, // diff: the files differ
-    kExitConflict = 1,  // merge: OUT written with conflicts marked in it
+    kExitConflict = 1,  // merge: OUT written with conflicts marked in it; apply: conflicts
     kExitError = 2,     // usage error, or a file that can't be read or written
 };
 
@@ -41,3 +41,7 @@ int runTextconv(const std::vector<std::string>& args);
 
 // Merges BASE, OURS and THEIRS into OUT; `args` are those after "merge".
 int runMerge(const std::vector<std::string>& args);
+
+// Applies patches made by diff --patch to FILE; `args` are those after
+// "apply".
+int runApply(const std::vector<std::string>& args);

@@ -1,11 +1,13 @@
 // diff.cpp - `tarvek-cfg diff OLD NEW`: what changed between two handling
 // files, vehicle by vehicle and value by value, as the editor loads them.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "compare.h"
 #include "format.h"
 #include "loaded_file.h"
+#include "patch.h"
+#include "shown_text.h"
+#include "writer.h"
 
 namespace {
 
@@ -30,6 +35,7 @@ struct DiffRequest {
     std::string newPath;
     std::string gitPath;  // set when git called us as its external diff
     bool json = false;
+    bool patch = false;
 };
 
 // OLD NEW, or git's external diff form: path old-file old-hex old-mode
@@ -38,15 +44,24 @@ bool parseDiffArguments(const std::vector<std::string>& args, DiffRequest& reque
     std::vector<std::string> files;
     for (const std::string& arg : args) {
         if (arg == "--json") request.json = true;
+        else if (arg == "--patch") request.patch = true;
         else if (arg.size() > 1 && arg.front() == '-' && arg != "-") {
             error = "diff has no option '" + arg + "'";
             return false;
         } else files.push_back(arg);
     }
+    if (request.json && request.patch) {
+        error = "diff prints either --json or --patch, not both";
+        return false;
+    }
     if (files.size() == 2) {
         request.oldPath = files[0];
         request.newPath = files[1];
         return true;
+    }
+    if ((files.size() == 7 || files.size() == 9) && request.patch) {
+        error = "diff --patch takes two files, OLD and NEW";
+        return false;
     }
     if (files.size() == 7 || files.size() == 9) {
         request.gitPath = files[0];
@@ -94,7 +109,25 @@ struct LineLabel {
     std::string_view identifier;
     std::string_view kind = "standard";
     std::size_t occurrence = 0;  // 0: the vehicle's only line of this kind
+    LineKind line = LineKind::Standard;
 };
+
+// An added line as a patch carries it: its text, and the identifiers of the
+// lines of its kind around it in NEW.
+struct AddedLine {
+    std::string text;
+    std::string_view follows;
+    std::string_view precedes;
+};
+
+PatchChange patchChange(PatchAction action, const LineLabel& label) {
+    PatchChange change;
+    change.action = action;
+    change.kind = label.line;
+    change.identifier = std::string(label.identifier);
+    change.occurrence = label.occurrence;
+    return change;
+}
 
 std::string textLabel(const LineLabel& label) {
     std::string text = shownText(label.identifier);
@@ -109,13 +142,28 @@ std::string jsonLabel(const LineLabel& label) {
     return text;
 }
 
+enum class ReportForm { Text, Json, Patch };
+
 class Report {
 public:
-    explicit Report(bool json) : json_(json) {}
+    explicit Report(ReportForm form) : json_(form == ReportForm::Json), patch_(form == ReportForm::Patch) {}
+
+    // A patch carries added and removed lines whole.
+    bool wantsLines() const { return patch_; }
 
     void values(const LineLabel& label, const DataLine& before, const DataLine& after,
                 const std::vector<ValueChange>& changes) {
         changed_ = true;
+        if (patch_) {
+            for (const ValueChange& value : changes) {
+                PatchChange change = patchChange(PatchAction::Value, label);
+                change.index = value.index;
+                change.before = value.before;
+                change.after = value.after;
+                changes_.push_back(std::move(change));
+            }
+            return;
+        }
         std::string plain;
         const ValueChange* flagsChange = nullptr;  // on a line of its own, after the others
         for (const ValueChange& change : changes) {
@@ -135,14 +183,28 @@ public:
         if (flagsChange != nullptr) flags(label, *flagsChange, before, after);
     }
 
-    void added(const LineLabel& label, long at) {
+    void added(const LineLabel& label, long at, const AddedLine& whole) {
         changed_ = true;
+        if (patch_) {
+            PatchChange change = patchChange(PatchAction::Add, label);
+            change.line = whole.text;
+            change.follows = std::string(whole.follows);
+            change.precedes = std::string(whole.precedes);
+            changes_.push_back(std::move(change));
+            return;
+        }
         if (json_) line("{" + jsonLabel(label) + ",\"change\":\"added\",\"at\":" + std::to_string(at) + "}");
         else line("+ " + textLabel(label) + " (added, line " + std::to_string(at) + ")");
     }
 
-    void removed(const LineLabel& label) {
+    void removed(const LineLabel& label, std::string lineText) {
         changed_ = true;
+        if (patch_) {
+            PatchChange change = patchChange(PatchAction::Remove, label);
+            change.line = std::move(lineText);
+            changes_.push_back(std::move(change));
+            return;
+        }
         if (json_) line("{" + jsonLabel(label) + ",\"change\":\"removed\"}");
         else line("- " + textLabel(label) + " (removed)");
     }
@@ -150,6 +212,13 @@ public:
     // A line one file holds and the other refuses at line `at`.
     void refused(const LineLabel& label, std::string_view side, long at) {
         changed_ = true;
+        if (patch_) {
+            // NEW's refused lines are among what its load leaves out.
+            if (side == "old")
+                warn(textLabel(label) + ": old line " + std::to_string(at) +
+                     " is refused by the reader, so the patch carries no change of it");
+            return;
+        }
         if (json_) {
             line("{" + jsonLabel(label) + ",\"change\":\"not compared\",\"file\":\"" + std::string(side) +
                  "\",\"at\":" + std::to_string(at) + ",\"refused\":true}");
@@ -160,6 +229,12 @@ public:
 
     // A standard line whose identifier an earlier line already has.
     void notCompared(std::string_view side, const HandlingRecord& record, long at) {
+        if (patch_) {
+            if (side == "new")
+                warn(shownText(identifierOf(record)) + ": new line " + std::to_string(at) +
+                     " repeats an identifier an earlier line has, so the patch carries no change of it");
+            return;
+        }
         if (json_) {
             line("{" + jsonLabel({identifierOf(record)}) + ",\"change\":\"not compared\",\"file\":\"" +
                  std::string(side) + "\",\"at\":" + std::to_string(at) + "}");
@@ -170,6 +245,10 @@ public:
     }
 
     void leftOut(std::string_view side, const LeftOut& lost) {
+        if (patch_) {
+            warn("new " + describeLocation(lost.at) + " is not in the patch: " + lost.reason);
+            return;
+        }
         if (json_) {
             line("{\"change\":\"left out\",\"file\":\"" + std::string(side) + "\",\"at\":" +
                  std::to_string(lost.at.line) + ",\"character\":" + std::to_string(lost.at.character) +
@@ -181,7 +260,13 @@ public:
 
     void noteChange() { changed_ = true; }
     bool changed() const { return changed_; }
-    const std::string& text() const { return text_; }
+    const std::string& text() {
+        if (patch_) text_ = patchText(changes_);
+        return text_;
+    }
+    // What a patch can't carry, for standard error.
+    void warn(std::string text) { warnings_.push_back(std::move(text)); }
+    const std::vector<std::string>& warnings() const { return warnings_; }
     void line(const std::string& text) {
         text_ += text;
         text_ += '\n';
@@ -206,8 +291,11 @@ private:
     static std::uint32_t flagsOf(const DataLine& line) { return line.standard->nFlags; }
 
     bool json_;
+    bool patch_;
     bool changed_ = false;
     std::string text_;
+    std::vector<PatchChange> changes_;
+    std::vector<std::string> warnings_;
 };
 
 // ---------------------------------------------------------------------------
@@ -219,7 +307,49 @@ struct Comparison {
     const LoadedFile& now;
     Report& report;
     std::unordered_set<std::string_view> done;  // identifiers without a line in NEW, reported
+    const HandlingRecord* previous = nullptr;   // NEW's standard line before the one compared
+    // For a patch: the line before each of NEW's extra lines, by kind.
+    std::array<std::unordered_map<const ExtraRecord*, const ExtraRecord*>, kExtraKinds.size()> previousExtra;
 };
+
+// The first of the next few lines from `next` on that OLD holds too: where
+// an added line goes is told by lines the file it is applied to may hold.
+template <class Record, class InOld>
+std::string_view nextInOld(const Record* next, InOld inOld) {
+    constexpr int kLookAhead = 8;
+    for (int step = 0; next != nullptr && step < kLookAhead; ++step, next = next->next)
+        if (inOld(identifierOf(*next))) return identifierOf(*next);
+    return {};
+}
+
+AddedLine addedStandardLine(const Comparison& c, const HandlingRecord& record) {
+    if (!c.report.wantsLines()) return {};
+    auto inOld = [&](std::string_view id) { return findRecord(c.old.set, id) != nullptr; };
+    return {standardLineText(record), c.previous != nullptr ? identifierOf(*c.previous) : std::string_view(),
+            nextInOld(record.next, inOld)};
+}
+
+AddedLine addedExtraLine(const Comparison& c, ExtraKind kind, const ExtraRecord& extra) {
+    if (!c.report.wantsLines()) return {};
+    const auto& previous = c.previousExtra[static_cast<std::size_t>(kind)];
+    auto before = previous.find(&extra);
+    auto inOld = [&](std::string_view id) { return !extraLinesOf(c.old, kind, id).empty(); };
+    return {extraLineText(kind, extra),
+            before != previous.end() && before->second != nullptr ? identifierOf(*before->second) : std::string_view(),
+            nextInOld(extra.next, inOld)};
+}
+
+void indexPreviousExtras(Comparison& c) {
+    for (ExtraKind kind : kExtraKinds) {
+        auto& previous = c.previousExtra[static_cast<std::size_t>(kind)];
+        previous.reserve(c.now.set.extras(kind).size());
+        const ExtraRecord* last = nullptr;
+        for (const ExtraRecord& extra : c.now.set.extras(kind)) {
+            previous.emplace(&extra, last);
+            last = &extra;
+        }
+    }
+}
 
 void compareStandard(Comparison& c, std::string_view id, const HandlingRecord* before, const HandlingRecord* after,
                      long newLine) {
@@ -228,10 +358,10 @@ void compareStandard(Comparison& c, std::string_view id, const HandlingRecord* b
         if (!changes.empty()) c.report.values({id}, dataLine(*before), dataLine(*after), changes);
     } else if (after != nullptr) {
         if (long at = refusedLineOf(c.old, LineKind::Standard, id)) c.report.refused({id}, "old", at);
-        else c.report.added({id}, newLine);
+        else c.report.added({id}, newLine, addedStandardLine(c, *after));
     } else if (before != nullptr) {
         if (long at = refusedLineOf(c.now, LineKind::Standard, id)) c.report.refused({id}, "new", at);
-        else c.report.removed({id});
+        else c.report.removed({id}, c.report.wantsLines() ? standardLineText(*before) : std::string());
     }
 }
 
@@ -240,14 +370,14 @@ void compareExtras(Comparison& c, std::string_view id, ExtraKind kind) {
     std::span<const ExtraLine> after = extraLinesOf(c.now, kind, id);
     std::size_t count = std::max(before.size(), after.size());
     for (std::size_t n = 0; n < count; ++n) {
-        LineLabel label{id, extraLineKind(kind).name, count > 1 ? n + 1 : 0};
+        LineLabel label{id, extraLineKind(kind).name, count > 1 ? n + 1 : 0, lineKindOf(kind)};
         long refusedAt = 0;
         if (n >= after.size()) {
             if ((refusedAt = refusedLineOf(c.now, lineKindOf(kind), id)) != 0) c.report.refused(label, "new", refusedAt);
-            else c.report.removed(label);
+            else c.report.removed(label, c.report.wantsLines() ? extraLineText(kind, *before[n].record) : std::string());
         } else if (n >= before.size()) {
             if ((refusedAt = refusedLineOf(c.old, lineKindOf(kind), id)) != 0) c.report.refused(label, "old", refusedAt);
-            else c.report.added(label, after[n].line);
+            else c.report.added(label, after[n].line, addedExtraLine(c, kind, *after[n].record));
         } else {
             DataLine old = dataLine(kind, *before[n].record);
             DataLine now = dataLine(kind, *after[n].record);
@@ -294,11 +424,35 @@ void reportRepeatedLines(Comparison& c, const std::vector<RepeatedLine> (&repeat
     if (!same) c.report.noteChange();
 }
 
+// What NEW holds and a patch can't carry, where OLD does not hold the same:
+// lines the load leaves out, and numbers read only in part (the patch
+// carries what is read).
+void reportNotCarried(Comparison& c) {
+    std::unordered_multiset<std::string_view> lostInOld;
+    for (const LeftOut& lost : c.old.leftOut.entries) lostInOld.insert(lost.reason);
+    for (const LeftOut& lost : c.now.leftOut.entries) {
+        auto same = lostInOld.find(lost.reason);
+        if (same != lostInOld.end()) lostInOld.erase(same);
+        else c.report.leftOut("new", lost);
+    }
+    std::unordered_multiset<std::string> partlyInOld;
+    for (const ChangedValue& value : c.old.leftOut.values) partlyInOld.insert(std::string(value.field) + " " + value.text);
+    for (const ChangedValue& value : c.now.leftOut.values) {
+        auto same = partlyInOld.find(std::string(value.field) + " " + value.text);
+        if (same != partlyInOld.end()) partlyInOld.erase(same);
+        else c.report.warn("new " + describeLocation(value.at) + ": " + changedValueReason(value) + "; the patch carries " + value.written);
+    }
+}
+
 void reportLeftOut(Comparison& c) {
     const std::vector<LeftOut>& old = c.old.leftOut.entries;
     const std::vector<LeftOut>& now = c.now.leftOut.entries;
-    for (const LeftOut& lost : old) c.report.leftOut("old", lost);
-    for (const LeftOut& lost : now) c.report.leftOut("new", lost);
+    if (c.report.wantsLines()) {
+        reportNotCarried(c);
+    } else {
+        for (const LeftOut& lost : old) c.report.leftOut("old", lost);
+        for (const LeftOut& lost : now) c.report.leftOut("new", lost);
+    }
     // The same losses in both files are no change between them.
     bool same = old.size() == now.size();
     for (std::size_t i = 0; same && i < old.size(); ++i) same = old[i].reason == now[i].reason;
@@ -350,6 +504,7 @@ void compareFiles(Comparison& c) {
         std::string_view id = identifierOf(record);
         if (!isFirstOfIdentifier(c.now, record)) repeated[1].push_back({&record, at});
         else compareVehicle(c, id, old.match(id), &record, at);
+        c.previous = &record;
     }
     for (ExtraKind kind : kExtraKinds) {
         for (const ExtraRecord& extra : c.now.set.extras(kind))
@@ -395,10 +550,12 @@ int runDiff(const std::vector<std::string>& args) {
         // git stops the whole diff on any other status from an external diff.
         return request.gitPath.empty() ? kExitError : kExitClean;
     }
-    Report report(request.json);
+    Report report(request.json ? ReportForm::Json : request.patch ? ReportForm::Patch : ReportForm::Text);
     if (!request.gitPath.empty() && !request.json) report.line("tarvek-cfg diff " + request.gitPath);
-    Comparison comparison{old, now, report, {}};
+    Comparison comparison{old, now, report, {}, nullptr, {}};
+    if (request.patch) indexPreviousExtras(comparison);
     compareFiles(comparison);
+    for (const std::string& warning : report.warnings()) printError("diff --patch: " + warning);
     if (!request.gitPath.empty() && !request.json && !report.changed())
         report.line("no vehicle changed: the files differ only in text the editor does not keep");
     if (!writeStandardOutput(report.text())) {

@@ -49,14 +49,31 @@ constexpr Command kCommands[] = {
      "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
      "                    line the vehicle owns.\n",
      runCheck},
-    {"diff", "diff [--json] OLD NEW",
+    {"diff", "diff [--json | --patch] OLD NEW",
      "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
      "                    vehicle by vehicle in the order of NEW, each value by\n"
      "                    its column's name and as the file writes it, flags by\n"
      "                    name, added and removed vehicles and extra lines.\n"
-     "                    --json: the same as one JSON object per line. Also\n"
-     "                    takes the seven arguments git gives an external diff.\n",
+     "                    --json: the same as one JSON object per line. --patch:\n"
+     "                    a patch for apply, one change a line, with the whole\n"
+     "                    line of every added and removed line; what it can't\n"
+     "                    carry is said on standard error. Also takes the seven\n"
+     "                    arguments git gives an external diff.\n",
      runDiff},
+    {"apply", "apply PATCH... FILE [-o OUT] [--force]",
+     "  apply PATCH... FILE [-o OUT] [--force]\n"
+     "                    Apply patches made by diff --patch to FILE, one after\n"
+     "                    another, changing only the lines they change: a value\n"
+     "                    that is the patch's old one takes the new one, one\n"
+     "                    already new is left, flags change bit by bit; added\n"
+     "                    lines are added, removed ones removed where FILE\n"
+     "                    holds them as the patch removed them. Anything else\n"
+     "                    is a conflict, listed with the patch's old and new\n"
+     "                    text and FILE's: nothing is written unless --force,\n"
+     "                    which applies every other change. The result replaces\n"
+     "                    FILE (or goes to OUT, '-' standard output) only once\n"
+     "                    it is whole.\n",
+     runApply},
     {"merge", "merge BASE OURS THEIRS -o OUT [--prefer ours|theirs] [--path NAME]",
      "  merge BASE OURS THEIRS -o OUT [--prefer ours|theirs] [--path NAME]\n"
      "                    Merge two versions of BASE into OUT as a text merge\n"
@@ -91,11 +108,14 @@ constexpr std::string_view kVersionHelp = "  --version         Print the program
 constexpr std::string_view kExitStatusHelp =
     "\n"
     "Exit status: 0 done: nothing of the file would be left out, diff found\n"
-    "               no change, merge wrote OUT without conflicts;\n"
+    "               no change, merge wrote OUT without conflicts, apply\n"
+    "               applied every change;\n"
     "             1 check found, or normalize left out, lines that the\n"
     "               editor's Save would leave out or values it would\n"
     "               write differently; diff found changes;\n"
-    "               merge wrote OUT with conflicts marked in it;\n"
+    "               merge wrote OUT with conflicts marked in it; apply\n"
+    "               found conflicts (and wrote nothing, or with --force\n"
+    "               every other change);\n"
     "             2 usage error, or a file that can't be read or written.\n"
     "             diff in git's external diff form exits 0 on changes: git\n"
     "             takes any other status as a failure.\n";

@@ -1,0 +1,143 @@
+// apply.cpp - `tarvek-cfg apply PATCH... FILE [-o OUT] [--force]`: patches
+// made by diff --patch applied one after another, each changing only the
+// lines it must (patch_apply.h).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "atomic_file.h"
+#include "commands.h"
+#include "document.h"
+#include "file_io.h"
+#include "patch.h"
+#include "patch_apply.h"
+
+namespace {
+
+struct ApplyRequest {
+    std::vector<std::string> patches;
+    std::string file;
+    std::string out;  // FILE itself unless -o
+    bool force = false;
+};
+
+bool parseApplyArguments(const std::vector<std::string>& args, ApplyRequest& request, std::string& error) {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-o" || arg == "--output") {
+            if (i + 1 == args.size()) return error = arg + " needs a file, OUT", false;
+            request.out = args[++i];
+        } else if (arg == "--force") {
+            request.force = true;
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return error = "apply has no option '" + arg + "'", false;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() < 2) return error = "apply takes one or more patches and then the FILE to apply them to", false;
+    request.file = files.back();
+    files.pop_back();
+    request.patches = std::move(files);
+    if (request.out.empty()) request.out = request.file;
+    return true;
+}
+
+bool readWhole(const std::string& path, std::string& bytes, std::string& error) {
+    FileRead read = readFileContent(path, bytes);
+    if (read.whole()) return true;
+    error = "cannot read '" + path + "': " + read.describe();
+    return false;
+}
+
+bool writeStandardOutput(const std::string& bytes) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return std::fflush(stdout) == 0 && written == bytes.size();
+}
+
+// OUT is replaced only now, with every patch applied: OUT may be FILE.
+int writeResult(const std::string& out, const std::string& bytes) {
+    if (out == "-") {
+        if (writeStandardOutput(bytes)) return kExitClean;
+        printError("cannot write the patched file to standard output");
+        return kExitError;
+    }
+    SaveResult saved = saveFileSafely(out, bytes);
+    if (!saved.ok()) {
+        printError("'" + out + "': " + saved.describe());
+        return kExitError;
+    }
+    if (saved.inPlace) printError("note: '" + out + "': " + saved.inPlaceNote());
+    if (!saved.warning.empty()) printError("warning: '" + out + "': " + saved.warning);
+    return kExitClean;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "mod.patch: 3 changes applied, 1 already in 'handling.cfg'"
+std::string summary(const Patch& patch, const PatchOutcome& outcome, const std::string& file) {
+    std::string text = patch.name + ": " + counted(outcome.applied, "change", "changes") + " applied";
+    if (outcome.already > 0) text += ", " + std::to_string(outcome.already) + " already in '" + file + "'";
+    if (!outcome.conflicts.empty()) text += ", " + counted(outcome.conflicts.size(), "conflict", "conflicts");
+    return text;
+}
+
+}  // namespace
+
+int runApply(const std::vector<std::string>& args) {
+    ApplyRequest request;
+    std::string error;
+    if (!parseApplyArguments(args, request, error)) return usageError(error);
+    std::vector<Patch> patches(request.patches.size());
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        std::string text;
+        patches[i].name = request.patches[i];
+        if (!readWhole(request.patches[i], text, error) || !parsePatch(text, patches[i], error)) {
+            printError(error + "; nothing was written");
+            return kExitError;
+        }
+    }
+    std::string original;
+    if (!readWhole(request.file, original, error)) {
+        printError(error + "; nothing was written");
+        return kExitError;
+    }
+    // Each patch on what the ones before it made.
+    std::string bytes = original;
+    std::vector<std::string> conflicts;
+    std::vector<std::string> summaries;
+    for (const Patch& patch : patches) {
+        PatchOutcome outcome = applyPatch(HandlingDocument(std::move(bytes)), patch);
+        bytes = std::move(outcome.bytes);
+        conflicts.insert(conflicts.end(), outcome.conflicts.begin(), outcome.conflicts.end());
+        summaries.push_back(summary(patch, outcome, request.file));
+    }
+    std::string listed;
+    for (const std::string& conflict : conflicts)
+        listed += (request.force ? "conflict, not applied: " : "conflict: ") + conflict + "\n";
+    std::fputs(listed.c_str(), stderr);
+    if (!conflicts.empty() && !request.force) {
+        printError("apply: " + counted(conflicts.size(), "conflict", "conflicts") + ", so nothing was written. " +
+                   "Change the values in '" + request.file + "' by hand, or give --force to apply every other change");
+        return kExitConflict;
+    }
+    // Nothing changed and nowhere else to put it: the file stays untouched.
+    int written = kExitClean;
+    if (bytes != original || request.out != request.file) written = writeResult(request.out, bytes);
+    if (written != kExitClean) return written;
+    std::string told;
+    for (const std::string& line : summaries) told += line + "\n";
+    std::fputs(told.c_str(), request.out == "-" ? stderr : stdout);
+    return conflicts.empty() ? kExitClean : kExitConflict;
+}
