@@ -188,6 +188,17 @@ TEST(TarvekCfgApply, SaysWhatItDidAndWritesOutOnlyWhenWhole) {
     run = runTool({"apply", patch, file, "-o", "-", "--force"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, bytesOf({vehicle(A, {{kMass, "1600.0"}}), vehicle(B, {{kMass, "900.0"}})}));
+
+    // A vehicle removed while the file holds a boat line of it: the boat
+    // line stays, and the modder hears of it.
+    const std::string removal =
+        makePatch(scratch, "removal.patch", bytesOf({vehicle(A), vehicle(B)}), bytesOf({vehicle(A)}));
+    writeBytes(file, bytesOf({vehicle(A), vehicle(B), boat(B)}));
+    run = runTool({"apply", removal, file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "tarvek-cfg: note: BRACKEN boat line (line 3) stays without its vehicle, which " + removal +
+                           " line 2 removed; tarvek-cfg check lists it\n");
+    EXPECT_EQ(readBytes(file), bytesOf({vehicle(A), boat(B)}));
 }
 
 // ---------------------------------------------------------------------------

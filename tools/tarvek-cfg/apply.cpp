@@ -116,11 +116,13 @@ int runApply(const std::vector<std::string>& args) {
     // Each patch on what the ones before it made.
     std::string bytes = original;
     std::vector<std::string> conflicts;
+    std::vector<std::string> notes;
     std::vector<std::string> summaries;
     for (const Patch& patch : patches) {
         PatchOutcome outcome = applyPatch(HandlingDocument(std::move(bytes)), patch);
         bytes = std::move(outcome.bytes);
         conflicts.insert(conflicts.end(), outcome.conflicts.begin(), outcome.conflicts.end());
+        notes.insert(notes.end(), outcome.notes.begin(), outcome.notes.end());
         summaries.push_back(summary(patch, outcome, request.file));
     }
     std::string listed;
@@ -136,6 +138,7 @@ int runApply(const std::vector<std::string>& args) {
     int written = kExitClean;
     if (bytes != original || request.out != request.file) written = writeResult(request.out, bytes);
     if (written != kExitClean) return written;
+    for (const std::string& note : notes) printError("note: " + note + "; tarvek-cfg check lists it");
     std::string told;
     for (const std::string& line : summaries) told += line + "\n";
     std::fputs(told.c_str(), request.out == "-" ? stderr : stdout);

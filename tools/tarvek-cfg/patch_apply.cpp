@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "compare.h"
@@ -327,6 +328,31 @@ private:
         }
         edits_.remove(*line);
         ++outcome_.applied;
+        if (change.kind == LineKind::Standard) noteExtrasLeft(change);
+    }
+
+    // A vehicle's boat, bike or flying lines that stay when its line goes
+    // are kept by the editor, but belong to no vehicle any more.
+    void noteExtrasLeft(const PatchChange& removed) {
+        for (ExtraKind kind : kExtraKinds) {
+            auto lines = accepted_.find(key(lineKindOf(kind), removed.identifier));
+            if (lines == accepted_.end()) continue;
+            for (std::size_t n = 0; n < lines->second.size(); ++n) {
+                if (removesLine(lineKindOf(kind), removed.identifier, lines->second.size() > 1 ? n + 1 : 0)) continue;
+                outcome_.notes.push_back(shownText(removed.identifier) + " " + std::string(extraLineKind(kind).name) +
+                                         " line (" + lineNumber(lines->second[n]) + ") stays without its vehicle, which " +
+                                         patch_.name + " line " + std::to_string(removed.patchLine) + " removed");
+            }
+        }
+    }
+
+    bool removesLine(LineKind kind, std::string_view identifier, std::size_t occurrence) {
+        if (removedLines_.empty()) {
+            for (const PatchChange& change : patch_.changes)
+                if (change.action == PatchAction::Remove)
+                    removedLines_.insert(key(change.kind, change.identifier) + '\0' + std::to_string(change.occurrence));
+        }
+        return removedLines_.count(key(kind, identifier) + '\0' + std::to_string(occurrence)) != 0;
     }
 
     const HandlingDocument& file_;
@@ -336,6 +362,7 @@ private:
     std::map<LineKind, std::size_t> lastOfKind_;
     std::size_t end_ = 0;  // where the reader stops: the end, or the line of a Ctrl-Z
     std::unordered_map<std::string, std::size_t> placed_;  // lines this patch adds, where
+    std::unordered_set<std::string> removedLines_;         // of the patch's removals, by key and occurrence
     std::map<std::size_t, std::vector<ValueEdit>> valueEdits_;
     DocumentEdits edits_;
     PatchOutcome outcome_;

@@ -28,6 +28,10 @@ struct PatchOutcome {
     // "mod.patch line 3: SKARVEL fMass: the patch changes 1500.0 to 1700.0,
     // the file has 1600.0"
     std::vector<std::string> conflicts;
+    // What a change leaves behind that the modder should hear of: "ALDER
+    // boat line (line 9) stays without its vehicle, which mod.patch line 4
+    // removed"
+    std::vector<std::string> notes;
     std::size_t applied = 0;  // changes made
     std::size_t already = 0;  // changes the file held already
 };
