@@ -189,6 +189,15 @@ TEST(TarvekCfgApply, SaysWhatItDidAndWritesOutOnlyWhenWhole) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, bytesOf({vehicle(A, {{kMass, "1600.0"}}), vehicle(B, {{kMass, "900.0"}})}));
 
+    // A file that is no handling file takes no lines.
+    const std::string picture = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(40, '\x07') + "\n";
+    writeBytes(file, picture);
+    run = runTool({"apply", patch, file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "tarvek-cfg: '" + file + "' is not a handling file: none of its 1 data line can be read as a "
+                       "vehicle; tarvek-cfg check '" + file + "' says why; nothing was written\n");
+    EXPECT_EQ(readBytes(file), picture);
+
     // A vehicle removed while the file holds a boat line of it: the boat
     // line stays, and the modder hears of it.
     const std::string removal =
@@ -290,7 +299,7 @@ TEST(TarvekCfgApply, APatchThatIsNotWholeIsAnErrorNamingItsLineAndNothingIsWritt
     const BadCase cases[] = {
         {"# tarvek-cfg patch, format 2\n" + change + closing,
          "line 1: the patch is in format 2; this tarvek-cfg reads format 1 only"},
-        {"\xEF\xBB\xBF" + heading + change + closing, "line 1: is not a tarvek-cfg patch"},
+        {"\xEF\xBB\xBF" + heading + change + closing, "line 1: this is not a tarvek-cfg patch"},
         {text.substr(0, text.size() - 10), "line 4: the patch is cut short: its last line has no line end"},
         {heading + change, "line 2: the patch is cut short: it ends without its closing line '# end of patch: 1 change'"},
         {heading + "ALDER: fMass 1500.0 -> 1700.0\r\n" + closing, "line 2: the line ends in CR LF"},

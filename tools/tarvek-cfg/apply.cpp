@@ -85,6 +85,20 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A file with data lines of which the reader takes none is no handling
+// file (a patch's added lines would go into a picture, a document, ...).
+bool isHandlingFile(const HandlingDocument& file, const std::string& path, std::string& error) {
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < file.lineCount(); ++i) {
+        if (file.at(i).accepted) return true;
+        if (file.isDataLine(i) && !file.identifier(i).empty()) ++refused;
+    }
+    if (refused == 0) return true;  // empty, or comments only: vehicles may be added
+    error = "'" + path + "' is not a handling file: none of its " + counted(refused, "data line", "data lines") +
+            " can be read as a vehicle; tarvek-cfg check '" + path + "' says why";
+    return false;
+}
+
 // "mod.patch: 3 changes applied, 1 already in 'handling.cfg'"
 std::string summary(const Patch& patch, const PatchOutcome& outcome, const std::string& file) {
     std::string text = patch.name + ": " + counted(outcome.applied, "change", "changes") + " applied";
@@ -109,7 +123,7 @@ int runApply(const std::vector<std::string>& args) {
         }
     }
     std::string original;
-    if (!readWhole(request.file, original, error)) {
+    if (!readWhole(request.file, original, error) || !isHandlingFile(HandlingDocument(original), request.file, error)) {
         printError(error + "; nothing was written");
         return kExitError;
     }

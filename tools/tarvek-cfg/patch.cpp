@@ -219,7 +219,7 @@ private:
 
     bool heading(std::string_view line) {
         if (line.substr(0, kHeading.size()) != kHeading)
-            return fail(1, "is not a tarvek-cfg patch: its first line should be '" + headingText() + "', not " +
+            return fail(1, "this is not a tarvek-cfg patch: its first line should be '" + headingText() + "', not " +
                                quotedForPerson(line));
         std::string_view format = line.substr(kHeading.size());
         if (format != std::to_string(kPatchFormat))
