@@ -214,7 +214,9 @@ if win=$(wait_window "$editor_title"); then
   while [ "$offset" -lt "$(wc -l <"$scratch/icon.values")" ]; do
     size=$(sed -n "${offset}p" "$scratch/icon.values")
     sizes+=("$size")
-    tail -n +$((offset + 2)) "$scratch/icon.values" | head -n $((size * size)) >"$scratch/icon-$size.values"
+    # One sed, no pipe: a head that stops reading would end its tail by
+    # SIGPIPE, which pipefail turns into the stage's failure.
+    sed -n "$((offset + 2)),$((offset + 1 + size * size))p" "$scratch/icon.values" >"$scratch/icon-$size.values"
     offset=$((offset + 2 + size * size))
   done
   [ "${sizes[*]}" = "16 32" ] && pass "the window carries icons of 16 and 32 pixels" ||
