@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "file_io.h"
 #include "generated_file.h"
 #include "load_account.h"
 #include "reader.h"

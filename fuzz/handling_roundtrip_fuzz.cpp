@@ -32,7 +32,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_io.h"
 #include "format.h"
 #include "handling_records.h"
 #include "load_account.h"

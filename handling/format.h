@@ -29,6 +29,10 @@
 
 #include "handling_records.h"
 
+// The most characters of a line read as one piece, its line end included:
+// the rest of a longer line is read as lines of their own (reader.h).
+inline constexpr std::size_t kLinePieceMax = 1022;
+
 // ---------------------------------------------------------------------------
 // [SECTION] The standard line
 // ---------------------------------------------------------------------------

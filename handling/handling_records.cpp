@@ -55,9 +55,28 @@ std::size_t IdentifierIndex::slotOf(std::uint64_t hash, std::string_view identif
     }
 }
 
-HandlingRecord* IdentifierIndex::find(std::string_view identifier) const {
+HandlingRecord* IdentifierIndex::findIndexed(std::string_view identifier) const {
     if (slots_.empty()) return nullptr;
     return slots_[slotOf(hashOf(identifier), identifier)].record;
+}
+
+HandlingRecord* IdentifierIndex::firstNotIndexed(const RecordList<HandlingRecord>& records) const {
+    return lastIndexed_ != nullptr ? lastIndexed_->next : records.head();
+}
+
+HandlingRecord* IdentifierIndex::find(const RecordList<HandlingRecord>& records, std::string_view identifier) const {
+    // Every record indexed comes before every record not yet indexed.
+    if (HandlingRecord* indexed = findIndexed(identifier)) return indexed;
+    for (HandlingRecord* record = firstNotIndexed(records); record != nullptr; record = record->next)
+        if (identifierOf(*record) == identifier) return record;
+    return nullptr;
+}
+
+bool IdentifierIndex::repeats(const RecordList<HandlingRecord>& records) const {
+    if (used_ < indexed_) return true;
+    for (HandlingRecord* record = firstNotIndexed(records); record != nullptr; record = record->next)
+        if (find(records, identifierOf(*record)) != record) return true;
+    return false;
 }
 
 void IdentifierIndex::update(const RecordList<HandlingRecord>& records) {
@@ -65,8 +84,7 @@ void IdentifierIndex::update(const RecordList<HandlingRecord>& records) {
     // Room for every new record, as though none repeated an identifier.
     const std::size_t most = used_ + (records.size() - indexed_);
     if (2 * most > slots_.size()) rehash(std::bit_ceil(std::max<std::size_t>(64, 2 * most)));
-    HandlingRecord* record = lastIndexed_ != nullptr ? lastIndexed_->next : records.head();
-    for (; record != nullptr; record = record->next) {
+    for (HandlingRecord* record = firstNotIndexed(records); record != nullptr; record = record->next) {
         insertFirst(record);
         lastIndexed_ = record;
     }
@@ -83,7 +101,7 @@ void IdentifierIndex::insertFirst(HandlingRecord* record) {
 }
 
 void IdentifierIndex::rehash(std::size_t slotCount) {
-    auto old = std::exchange(slots_, decltype(slots_)(slotCount));
+    auto old = std::exchange(slots_, decltype(slots_)(slotCount, Slot{}, slots_.get_allocator()));
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
         if (entry.record == nullptr) continue;
@@ -93,15 +111,18 @@ void IdentifierIndex::rehash(std::size_t slotCount) {
     }
 }
 
-HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) {
-    set.firstByIdentifier_.update(set.records);
-    return set.firstByIdentifier_.find(identifier);
+const HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier) {
+    return set.firstByIdentifier_.find(set.records, identifier);
 }
 
-bool repeatsIdentifiers(const HandlingSet& set) {
-    set.firstByIdentifier_.update(set.records);
-    return set.firstByIdentifier_.size() < set.records.size();
+HandlingRecord* findRecord(HandlingSet& set, std::string_view identifier) {
+    indexRecords(set);
+    return set.firstByIdentifier_.find(set.records, identifier);
 }
+
+void indexRecords(HandlingSet& set) { set.firstByIdentifier_.update(set.records); }
+
+bool repeatsIdentifiers(const HandlingSet& set) { return set.firstByIdentifier_.repeats(set.records); }
 
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
     HandlingRecord& stored = set.records.pushBack(filled);

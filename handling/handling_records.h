@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "large_block.h"
+#include "block_memory.h"
 
 // ---------------------------------------------------------------------------
 // [SECTION] Records
@@ -113,7 +113,8 @@ std::string_view identifierOf(const ExtraRecord& record);
 // links so the list can be walked as a list. Each block holds twice as many
 // records as the one before, up to about 4 MB, so a file of a few vehicles
 // takes one small block and a load of many vehicles few large ones, close
-// together in memory and (large_block.h) in few page faults.
+// together in memory (and, from a BlockMemory that maps huge pages, in few
+// page faults).
 template <class Record>
 class RecordList {
     static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>,
@@ -143,17 +144,19 @@ public:
         Record* record_ = nullptr;
     };
 
-    RecordList() = default;
+    explicit RecordList(BlockMemory& memory = plainBlockMemory()) : memory_(&memory) {}
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
     RecordList(RecordList&& other) noexcept
-        : blocks_(std::move(other.blocks_)),
+        : memory_(other.memory_),
+          blocks_(std::move(other.blocks_)),
           tail_(std::exchange(other.tail_, nullptr)),
           size_(std::exchange(other.size_, 0)),
           room_(std::exchange(other.room_, 0)) {}
     RecordList& operator=(RecordList&& other) noexcept {
         if (this != &other) {
             release();
+            memory_ = other.memory_;
             blocks_ = std::move(other.blocks_);
             tail_ = std::exchange(other.tail_, nullptr);
             size_ = std::exchange(other.size_, 0);
@@ -196,17 +199,18 @@ private:
         const std::size_t wanted =
             blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity, kLargestBlock);
         // All the room the block really has: a mapped block is whole pages.
-        const std::size_t capacity = largeBlockRoom(wanted * sizeof(Record)) / sizeof(Record);
+        const std::size_t capacity = memory_->room(wanted * sizeof(Record)) / sizeof(Record);
         blocks_.reserve(blocks_.size() + 1);
-        void* memory = allocateLargeBlock(capacity * sizeof(Record));
+        void* memory = memory_->allocate(capacity * sizeof(Record));
         blocks_.push_back({static_cast<Record*>(memory), capacity});
         room_ = capacity;
     }
     void release() noexcept {
-        for (const Block& block : blocks_) freeLargeBlock(block.records, block.capacity * sizeof(Record));
+        for (const Block& block : blocks_) memory_->release(block.records, block.capacity * sizeof(Record));
         blocks_.clear();
     }
 
+    BlockMemory* memory_;
     std::vector<Block> blocks_;
     Record* tail_ = nullptr;
     std::size_t size_ = 0;
@@ -222,47 +226,57 @@ private:
 // half full at most. Flat, so a load of many vehicles costs no allocation
 // per record.
 //
-// Records are indexed when asked for (update), all that came since the last
+// Records are indexed in batches (update), all that came since the last
 // time at once: a load of many vehicles then sizes the table once and fills
 // it in one tight loop, whose cache misses overlap, instead of growing it
 // step by step with a miss per line read.
 class IdentifierIndex {
 public:
-    IdentifierIndex() = default;
+    explicit IdentifierIndex(BlockMemory& memory = plainBlockMemory()) : slots_(BlockAllocator<Slot>(memory)) {}
     IdentifierIndex(IdentifierIndex&& other) noexcept { *this = std::move(other); }
     IdentifierIndex& operator=(IdentifierIndex&& other) noexcept;
 
     // Indexes the records of `records` after the last one indexed (all of
     // them the first time). `records` is the same list every time.
     void update(const RecordList<HandlingRecord>& records);
-    // The record stored for `identifier`, or nullptr.
-    HandlingRecord* find(std::string_view identifier) const;
-    // How many identifiers are stored.
-    std::size_t size() const { return used_; }
+    // The first record of `records` for `identifier`, or nullptr: from the
+    // table for the records indexed, then by a walk over those appended
+    // since. Changes nothing.
+    HandlingRecord* find(const RecordList<HandlingRecord>& records, std::string_view identifier) const;
+    // Whether two records of `records` have the same identifier.
+    bool repeats(const RecordList<HandlingRecord>& records) const;
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
         HandlingRecord* record = nullptr;
     };
+    HandlingRecord* findIndexed(std::string_view identifier) const;
+    HandlingRecord* firstNotIndexed(const RecordList<HandlingRecord>& records) const;
     void insertFirst(HandlingRecord* record);
     void rehash(std::size_t slotCount);
     std::size_t slotOf(std::uint64_t hash, std::string_view identifier) const;
 
-    std::vector<Slot, LargeBlockAllocator<Slot>> slots_;
+    std::vector<Slot, BlockAllocator<Slot>> slots_;
     std::size_t used_ = 0;
     std::size_t indexed_ = 0;                 // records of the list indexed so far
     HandlingRecord* lastIndexed_ = nullptr;  // the last of them
 };
 
 // Every record of one handling file. Not copyable: records point at each
-// other and the identifier index points into the records. A lookup brings
-// the index up to date with the records appended before it, so even a
-// lookup through a const set changes the set's memory: use a set from one
-// thread at a time.
+// other and the identifier index points into the records.
+//
+// The index of identifiers is brought up to date by what changes the set:
+// appendExtra, and indexRecords once the set is complete (the readers call
+// it after the last line). A lookup through a const set changes nothing, so
+// several threads may look up at once; records appended since the last
+// indexing are still found, by a walk over them.
 class HandlingSet {
 public:
-    HandlingSet() = default;
+    // The record blocks and the index take their memory from `memory`,
+    // which must outlive the set.
+    explicit HandlingSet(BlockMemory& memory = plainBlockMemory())
+        : records(memory), boatExtras(memory), bikeExtras(memory), flyingExtras(memory), firstByIdentifier_(memory) {}
     HandlingSet(const HandlingSet&) = delete;
     HandlingSet& operator=(const HandlingSet&) = delete;
     HandlingSet(HandlingSet&&) noexcept = default;
@@ -277,18 +291,25 @@ public:
     const RecordList<ExtraRecord>& extras(ExtraKind kind) const;
 
 private:
-    friend HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+    friend const HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+    friend HandlingRecord* findRecord(HandlingSet& set, std::string_view identifier);
     friend bool repeatsIdentifiers(const HandlingSet& set);
-    friend HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled);
+    friend void indexRecords(HandlingSet& set);
 
-    // The first record of `records` for each identifier, as of the last
-    // lookup (see the class comment).
-    mutable IdentifierIndex firstByIdentifier_;
+    // The first record of `records` for each identifier (see the class
+    // comment).
+    IdentifierIndex firstByIdentifier_;
 };
 
 // The first record in file order whose identifier equals `identifier` byte
-// for byte (case-sensitive, nothing trimmed), or nullptr.
-HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+// for byte (case-sensitive, nothing trimmed), or nullptr. Through a set that
+// may change, the index is first brought up to date.
+const HandlingRecord* findRecord(const HandlingSet& set, std::string_view identifier);
+HandlingRecord* findRecord(HandlingSet& set, std::string_view identifier);
+
+// Indexes the records appended since the last time, so that lookups through
+// the const set take no walk: call it once the set is complete.
+void indexRecords(HandlingSet& set);
 
 // Whether two or more standard records have the same identifier. When not,
 // every record is the first of its identifier, the one findRecord finds.

@@ -270,13 +270,3 @@ bool readHandlingStreamAccounted(std::FILE* file, HandlingSet& set, LoadAccount&
     account = accountant.finish();
     return !lines.readFailed();
 }
-
-HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set) {
-    HandlingLoad load;
-    std::string bytes;
-    load.read = readFileContent(path, bytes);
-    if (!load.read.opened()) return load;
-    load.stamp = stampOfFile(path, bytes);
-    load.account = readHandlingTextAccounted(std::move(bytes), set);
-    return load;
-}

@@ -48,7 +48,6 @@
 #include <string_view>
 #include <vector>
 
-#include "file_io.h"
 #include "handling_records.h"
 #include "reader.h"
 
@@ -155,16 +154,3 @@ bool isBlankText(std::string_view text);
 // more missing fields is named by its ends ("fMass to nRearLights are
 // missing (32 fields)").
 std::string describeFieldFailures(const std::vector<FieldFailure>& failures);
-
-// One load of a handling file from disk: how the read went, what it leaves
-// out, and what the file was, so a later Save can tell whether something
-// else has written it since.
-struct HandlingLoad {
-    FileRead read;        // opened() false: `set` was not touched
-    LoadAccount account;  // of the bytes read
-    FileStamp stamp;      // of the file as read; exists false when not opened
-};
-
-// readHandlingFile with the account: the records of every acceptable line
-// are appended to `set`; after a read error part way, those read before it.
-HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set);

@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "file_io.h"
 #include "format.h"
 #include "numbers.h"
 
@@ -301,6 +300,7 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
         observer({line, kind, accepted, refused ? &notes.failures : nullptr,
                   accepted && !notes.partlyRead.empty() ? &notes.partlyRead : nullptr});
     }
+    indexRecords(set);
 }
 
 void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& observer) {
@@ -312,13 +312,4 @@ bool readHandlingStream(std::FILE* file, HandlingSet& set, const LineObserver& o
     TextModeLines lines(file);
     readHandlingLines(lines, set, observer);
     return !lines.readFailed();
-}
-
-bool readHandlingFile(const std::string& path, HandlingSet& set) {
-    std::string bytes;
-    // A read error part way keeps what came before it, as reading line by
-    // line would; loadHandlingFile tells the two apart.
-    if (!readFileContent(path, bytes).opened()) return false;
-    readHandlingText(std::move(bytes), set);
-    return true;
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format.h"
 #include "handling_records.h"
 #include "line_cursor.h"
 #include "shown_text.h"
@@ -26,8 +27,6 @@
 // ---------------------------------------------------------------------------
 // [SECTION] Text-mode lines
 // ---------------------------------------------------------------------------
-
-inline constexpr std::size_t kLinePieceMax = 1022;
 
 struct TextLine {
     std::string_view text;   // the piece up to its first NUL, line end ("\n") included
@@ -153,8 +152,3 @@ void readHandlingText(std::string bytes, HandlingSet& set, const LineObserver& o
 // Reads the open file into `set` as it goes, without holding the whole
 // file; false when reading failed part way (what came before it is kept).
 bool readHandlingStream(std::FILE* file, HandlingSet& set, const LineObserver& observer = {});
-
-// Opens `path` and reads it into `set`; false, with `set` unchanged, when it
-// cannot be opened. A read error part way keeps what was read, and the
-// result is true. loadHandlingFile (load_account.h) also says how it went.
-bool readHandlingFile(const std::string& path, HandlingSet& set);

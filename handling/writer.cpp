@@ -11,7 +11,6 @@
 
 #include "format.h"
 #include "numbers.h"
-#include "reader.h"
 
 // [SECTION] Fixed text
 // [SECTION] Line builder
@@ -488,4 +487,17 @@ std::string columnText(const StandardColumn& column, const HandlingRecord& recor
     LineBuilder line(buffer.data(), false);
     buildColumn(line, column, record);
     return std::string(line.text().substr(column.before.size()));
+}
+
+std::string toCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        out.append(text.data() + start, end - start);
+        out += "\r\n";
+        start = end + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+    return out;
 }

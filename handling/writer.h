@@ -1,7 +1,7 @@
 // writer.h - writes a HandlingSet as the text of a handling file.
 //
 // The section writers write '\n' line ends to any stream; the file on disk
-// has CR LF (handlingFileBytes, and saveHandlingFile in file_io.h). Every
+// has CR LF (handlingFileBytes, and saveHandlingFile in storage/file_io.h). Every
 // float is written with formatFixed, so the text is the same on every system.
 #pragma once
 
@@ -25,6 +25,9 @@ std::string handlingFileText(const HandlingSet& set);
 // The same text with CR LF line ends, as the file on disk holds it: what
 // toCrLf(handlingFileText(set)) gives, in one pass.
 std::string handlingFileBytes(const HandlingSet& set);
+
+// The text with every '\n' written as CR LF, as a text-mode stream writes it.
+std::string toCrLf(std::string_view text);
 
 // One value as the writer writes it ("1700.0", "R", "4021"), without what
 // comes before it on the line; the identifier without its padding.

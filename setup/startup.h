@@ -10,9 +10,10 @@
 
 #include <string>
 
+#include "file_io.h"
 #include "handling_records.h"
 #include "join_path.h"
-#include "load_account.h"
+#include "large_block_memory.h"
 #include "windows_api.h"
 
 // Everything start-up derives, alive until the program ends. Paths are in
@@ -24,7 +25,7 @@ struct Session {
     // <GameDirectory>\data\handling.cfg.original: serves only the backup
     // copy at start-up.
     char BackupPath[kPathBufferSize] = {};
-    HandlingSet handlingSet;
+    HandlingSet handlingSet{largeBlockMemory()};
 
     // How the start-up read of the handling file went, what it left out and
     // what the file was. A good Save makes it "read whole, nothing left out,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,22 +150,86 @@ TEST(Records, recordsKeepTheirAddressesAsTheSetGrows) {
     EXPECT_EQ(set.records.size(), 20000u);
 }
 
-// The index catches up with the records at each lookup: records appended
-// between lookups, the first of a repeated identifier among them, are found.
+// A set appended to while being looked up: through the const set (which
+// changes nothing) and through the set (which first indexes what came
+// since), the first record of each identifier is found, indexed or not.
 TEST(Records, lookupsBetweenAppendsFindEveryFirstRecord) {
     HandlingSet set;
+    const HandlingSet& seen = set;
     std::vector<HandlingRecord*> firsts;
     for (int i = 0; i < 300; ++i) {
         firsts.push_back(appendRecord(set, vehicle(("R" + std::to_string(i)).c_str())));
         if (i % 7 == 0) appendRecord(set, vehicle(("R" + std::to_string(i / 2)).c_str()));  // a repeat
         if (i % 50 == 0) {
-            const HandlingSet& seen = set;
             for (int k = 0; k <= i; ++k) ASSERT_EQ(findRecord(seen, "R" + std::to_string(k)), firsts[k]) << i << " " << k;
         }
+        if (i % 90 == 0) indexRecords(set);  // from here on part indexed, part not
+        if (i % 61 == 0) {
+            ASSERT_EQ(findRecord(set, "R" + std::to_string(i)), firsts[i]) << i;
+        }
     }
-    EXPECT_TRUE(repeatsIdentifiers(set));
-    for (int k = 0; k < 300; ++k) EXPECT_EQ(findRecord(set, "R" + std::to_string(k)), firsts[k]) << k;
-    EXPECT_EQ(findRecord(set, "R300"), nullptr);
+    EXPECT_TRUE(repeatsIdentifiers(seen));
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(findRecord(seen, "R" + std::to_string(k)), firsts[k]) << k;
+    EXPECT_EQ(findRecord(seen, "R300"), nullptr);
+}
+
+// A repeated identifier is told whether both records are indexed, neither,
+// or only the first.
+TEST(Records, aRepeatIsToldWhereverTheIndexStands) {
+    struct Case {
+        bool indexBeforeRepeat;
+        bool indexAfterRepeat;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        HandlingSet set;
+        appendRecord(set, vehicle("ONE"));
+        appendRecord(set, vehicle("TWO"));
+        if (c.indexBeforeRepeat) indexRecords(set);
+        EXPECT_FALSE(repeatsIdentifiers(set)) << c.indexBeforeRepeat;
+        appendRecord(set, vehicle("THREE"));
+        HandlingRecord* again = appendRecord(set, vehicle("ONE"));
+        if (c.indexAfterRepeat) indexRecords(set);
+        EXPECT_TRUE(repeatsIdentifiers(set)) << c.indexBeforeRepeat << c.indexAfterRepeat;
+        EXPECT_NE(findRecord(std::as_const(set), "ONE"), again);
+        EXPECT_EQ(findRecord(std::as_const(set), "THREE"), &*std::next(set.records.begin(), 2));
+    }
+}
+
+// Memory that counts what it gives and gets back.
+class CountingMemory final : public BlockMemory {
+public:
+    void* allocate(std::size_t bytes) override {
+        ++blocks;
+        outstanding += bytes;
+        return ::operator new(bytes);
+    }
+    void release(void* block, std::size_t bytes) noexcept override {
+        outstanding -= bytes;
+        ::operator delete(block);
+    }
+    std::size_t room(std::size_t bytes) const override { return bytes + 100; }  // as a rounding memory would
+    int blocks = 0;
+    std::size_t outstanding = 0;
+};
+
+// Every record block and the index come from the memory the set was given,
+// also after the set is moved, and all of it is given back, with the sizes
+// taken, when the set goes.
+TEST(Records, aSetTakesItsMemoryFromTheMemoryItWasGiven) {
+    CountingMemory memory;
+    {
+        HandlingSet set(memory);
+        for (int i = 0; i < 5000; ++i) appendRecord(set, vehicle(("M" + std::to_string(i)).c_str()));
+        for (ExtraKind kind : kExtraKinds) appendExtra(set, kind, extra("M7"));
+        indexRecords(set);
+        EXPECT_GE(memory.outstanding, 5000 * sizeof(HandlingRecord) + 3 * sizeof(ExtraRecord));
+        HandlingSet moved = std::move(set);
+        const int before = memory.blocks;
+        for (int i = 0; i < 5000; ++i) appendRecord(moved, vehicle(("N" + std::to_string(i)).c_str()));
+        EXPECT_NE(findRecord(moved, "N4999"), nullptr);
+        EXPECT_GT(memory.blocks, before);
+    }
+    EXPECT_EQ(memory.outstanding, 0u);
 }
 
 TEST(Records, aMovedSetKeepsItsIndex) {

@@ -19,6 +19,7 @@
 #include "file_io.h"
 #include "findings.h"
 #include "format.h"
+#include "large_block_memory.h"
 #include "load_account.h"
 #include "reader.h"
 #include "value_warnings.h"
@@ -28,7 +29,7 @@ namespace {
 // Everything the check learns while the file is read.
 struct CheckRun {
     explicit CheckRun(std::string_view bytes) : accountant(bytes) {}
-    HandlingSet set;
+    HandlingSet set{largeBlockMemory()};
     LoadAccountant accountant;
     Findings findings;
     std::vector<Location> recordLines;                // of set.records, in list order

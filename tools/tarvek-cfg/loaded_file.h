@@ -14,6 +14,7 @@
 
 #include "handling_records.h"
 #include "large_block.h"
+#include "large_block_memory.h"
 #include "load_account.h"
 #include "reader.h"
 
@@ -40,7 +41,7 @@ using LineNumbers = std::vector<long, LargeBlockAllocator<long>>;
 
 struct LoadedFile {
     std::string path;
-    HandlingSet set;
+    HandlingSet set{largeBlockMemory()};
     LineNumbers recordLines;  // of each record of set.records, in list order
     std::array<ExtraLinesById, 3> extrasById;
     // Identifiers of extra lines that no vehicle owns (no standard line came

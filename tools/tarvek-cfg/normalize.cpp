@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "large_block_memory.h"
 #include "load_account.h"
 #include "loaded_file.h"
 #include "reader.h"
@@ -97,7 +98,7 @@ int runNormalize(const std::vector<std::string>& args) {
     if (parsed.files.size() != 2) return usageError("normalize takes two files, IN and OUT");
     const std::string& in = parsed.files[0];
     const std::string& out = parsed.files[1];
-    HandlingSet set;
+    HandlingSet set(largeBlockMemory());
     LoadAccount account;
     std::string error;
     if (!readHandlingPath(in, set, account, {}, error)) {

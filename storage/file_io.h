@@ -1,6 +1,8 @@
 // file_io.h - the handling file on disk: reading its bytes and saving it
 // without ever leaving a half-written file (the atomic file does the
-// system's part of the save).
+// system's part of the save). The one place that joins the handling library,
+// which works on bytes in memory, to the system's files: the reader and the
+// writer know no path.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "atomic_file.h"
 #include "handling_records.h"
+#include "load_account.h"
 
 // Reserves room in `bytes` for the file at `path` when its size is known (a
 // regular file), so reading a large file does not regrow the string.
@@ -87,12 +90,31 @@ FileChange fileChangeSince(const std::string& path, const FileStamp& stamp);
 // save. "" when none stands there.
 std::string interruptedSaveCopy(const std::string& path);
 
-// The text with every '\n' written as CR LF, as a text-mode stream writes it.
-std::string toCrLf(std::string_view text);
-
 // handlingFileText of the set, with CR LF line ends, saved with
 // saveFileSafely (atomic_file.h, which describes the save and its result).
 // With `written`, a good save also stamps the file as it was just written
 // (its size and time as it stands, the hash of the bytes written), at once:
 // a change another program makes after that is told at the next check.
 SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set, FileStamp* written = nullptr);
+
+// ---------------------------------------------------------------------------
+// Handling files: the reader and the load account over a file's bytes.
+// ---------------------------------------------------------------------------
+
+// Opens `path` and reads it into `set`; false, with `set` unchanged, when it
+// cannot be opened. A read error part way keeps what was read, and the
+// result is true. loadHandlingFile also says how it went.
+bool readHandlingFile(const std::string& path, HandlingSet& set);
+
+// One load of a handling file from disk: how the read went, what it leaves
+// out, and what the file was, so a later Save can tell whether something
+// else has written it since.
+struct HandlingLoad {
+    FileRead read;        // opened() false: `set` was not touched
+    LoadAccount account;  // of the bytes read
+    FileStamp stamp;      // of the file as read; exists false when not opened
+};
+
+// readHandlingFile with the account: the records of every acceptable line
+// are appended to `set`; after a read error part way, those read before it.
+HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set);

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include "file_status.h"
+#include "reader.h"
 #include "writer.h"
 
 // [SECTION] Reading
 // [SECTION] Saving
+// [SECTION] Handling files
 
 namespace {
 
@@ -181,19 +183,6 @@ std::string interruptedSaveCopy(const std::string& path) {
     return pathStatus(side).kind == PathKind::Missing ? "" : side;
 }
 
-std::string toCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
-        out.append(text.data() + start, end - start);
-        out += "\r\n";
-        start = end + 1;
-    }
-    out.append(text.data() + start, text.size() - start);
-    return out;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] Saving
 // ---------------------------------------------------------------------------
@@ -203,4 +192,27 @@ SaveResult saveHandlingFile(const std::string& path, const HandlingSet& set, Fil
     SaveResult result = saveFileSafely(path, bytes);
     if (written != nullptr && result.ok()) *written = stampOfFile(path, bytes);
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Handling files
+// ---------------------------------------------------------------------------
+
+bool readHandlingFile(const std::string& path, HandlingSet& set) {
+    std::string bytes;
+    // A read error part way keeps what came before it, as reading line by
+    // line would; loadHandlingFile tells the two apart.
+    if (!readFileContent(path, bytes).opened()) return false;
+    readHandlingText(std::move(bytes), set);
+    return true;
+}
+
+HandlingLoad loadHandlingFile(const std::string& path, HandlingSet& set) {
+    HandlingLoad load;
+    std::string bytes;
+    load.read = readFileContent(path, bytes);
+    if (!load.read.opened()) return load;
+    load.stamp = stampOfFile(path, bytes);
+    load.account = readHandlingTextAccounted(std::move(bytes), set);
+    return load;
 }
