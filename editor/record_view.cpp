@@ -233,15 +233,14 @@ struct PanelSource {
     const ExtraLineKind* kind;
 };
 
-// The extra line the panel shows: bike, else boat, else flying.
-constexpr ExtraKind kPanelOrder[] = {ExtraKind::Bike, ExtraKind::Boat, ExtraKind::Flying};
-
+// The extra line the panel shows: of the kinds the vehicle has a line of,
+// the one of the lowest panel place.
 PanelSource panelSourceOf(HandlingRecord& record) {
-    for (ExtraKind kind : kPanelOrder) {
-        const ExtraLineKind& row = extraLineKind(kind);
-        if (record.*row.link != nullptr) return {record.*row.link, &row};
-    }
-    return {nullptr, nullptr};
+    PanelSource source{nullptr, nullptr};
+    for (const ExtraLineKind& row : kExtraLineKinds)
+        if (record.*row.link != nullptr && (source.kind == nullptr || row.panelPlace < source.kind->panelPlace))
+            source = {record.*row.link, &row};
+    return source;
 }
 
 void showPanel(HandlingRecord& record) {

@@ -1,8 +1,8 @@
 // format.h - the one description of the handling file's lines.
 //
 // [SECTION] The standard line: kStandardColumns
-// [SECTION] The extra lines: kExtraLineKinds
 // [SECTION] The flag bits of nFlags: kFlagNames
+// [SECTION] The extra lines: kExtraLineKinds
 //
 // The reader, the writer, check, the editor and the fuzz target walk these
 // two tables; nothing else lists the columns or the line kinds. A new column
@@ -174,6 +174,44 @@ inline char choiceOf(const HandlingRecord& r, const StandardColumn& c) { return 
 inline std::uint32_t flagsOf(const HandlingRecord& r, const StandardColumn& c) { return flagsOf(const_cast<HandlingRecord&>(r), c); }
 
 // ---------------------------------------------------------------------------
+// [SECTION] The flag bits of nFlags
+// ---------------------------------------------------------------------------
+
+// The name of each flag bit, bit 0 ("1G_BOOST") to bit 26 ("GOOD_INSAND"),
+// as the writer's comment lists them digit by digit; bit 27 has none.
+inline constexpr std::array<std::string_view, kFlagCount> kFlagNames = {
+    "1G_BOOST",        "2G_BOOST",      "REV_BONNET",     "HANGING_BOOT",          //
+    "NO_DOORS",        "IS_VAN",        "IS_BUS",         "IS_LOW",                //
+    "DBL_EXHAUST",     "TAILGATE_BOOT", "NOSWING_BOOT",   "NONPLAYER_STABILISER",  //
+    "NEUTRALHANDLING", "HAS_NO_ROOF",   "IS_BIG",         "HALOGEN_LIGHTS",        //
+    "IS_BIKE",         "IS_HELI",       "IS_PLANE",       "IS_BOAT",               //
+    "NO_EXHAUST",      "REARWHEEL_1ST", "HANDBRAKE_TYRE", "SIT_IN_BOAT",           //
+    "FAT_REARW",       "NARROW_FRONTW", "GOOD_INSAND",
+};
+
+// The bit of the flag of that name; a name the table lacks does not compile.
+void noFlagHasThisName();
+consteval std::uint32_t flagBit(std::string_view name) {
+    for (std::size_t bit = 0; bit < kFlagNames.size(); ++bit)
+        if (kFlagNames[bit] == name) return std::uint32_t{1} << bit;
+    noFlagHasThisName();
+    return 0;
+}
+
+// The bits of flags named as "IS_HELI or IS_PLANE".
+consteval std::uint32_t flagBits(std::string_view names) {
+    std::uint32_t bits = 0;
+    for (;;) {
+        const std::size_t end = names.find(" or ");
+        bits |= flagBit(names.substr(0, end));
+        if (end == std::string_view::npos) return bits;
+        names.remove_prefix(end + 4);
+    }
+}
+
+inline constexpr std::uint32_t kFlagIsBoat = flagBit("IS_BOAT");
+
+// ---------------------------------------------------------------------------
 // [SECTION] The extra lines
 // ---------------------------------------------------------------------------
 
@@ -191,6 +229,7 @@ struct ExtraLineKind {
     char marker;                    // the line's first character: '%', '!', '$'
     std::string_view name;          // lower-case word for messages: "boat"
     std::string_view panelCaption;  // the editor's caption for the values
+    int panelPlace;                 // the editor's panel shows the kind of lowest place a vehicle has
     std::uint32_t flags;            // the vehicle flags that ask for such a line
     std::string_view flagNames;     // them in words: "IS_HELI or IS_PLANE"
     RecordList<ExtraRecord> HandlingSet::*list;  // the set's list of this kind
@@ -199,7 +238,183 @@ struct ExtraLineKind {
     int valueCount;                 // 14, 15 or 18
     std::array<ExtraColumn, kExtraValueCount> values;
 };
-extern const std::array<ExtraLineKind, kExtraKinds.size()> kExtraLineKinds;
+namespace format_detail {
+
+// The boat section up to its first data line.
+inline constexpr std::string_view kBoatHeading =
+    ";\n"
+    "; For Boats: (some car handling variables are used for alternate functions in boats)\n"
+    ";\n"
+    "; (J) Bank Force Mult\t(K) Rudder Turn Force\t(L) Speed Steer Falloff\n"
+    "; (R) Vertical Wave Hit Limit\t(S) Forward Wave Hit Brake\t(V) WaterResistance Volume Mult\t(W)\tWater Damping Mult\n"
+    "; (AB) Handbrake Drag Mult\t\t(AC) Sideslip Force\n"
+    ";\n"
+    "; '%' identifies this line as boat data for reading\n"
+    ";A:\tID\n"
+    ";B:\tThrustY\n"
+    ";C:\tThrustZ\n"
+    ";D:\tThrustAppZ\n"
+    ";E:\tAqPlaneForce\n"
+    ";F:\tAqPlaneLimit\n"
+    ";G:\tAqPlaneOffset\n"
+    ";H:\tWaveAudioMult\n"
+    ";I:\tMoveResX\n"
+    ";J:\tMoveResY\n"
+    ";K:\tMoveResZ\n"
+    ";L:\tTurnResX\n"
+    ";M:\tTurnResY\n"
+    ";N:\tTurnResZ\n"
+    ";O:\tLook_L_R_BehindCamHeight\n"
+    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\n";
+
+
+// The bike section up to its first data line.
+inline constexpr std::string_view kBikeHeading =
+    ";\n"
+    ";\n"
+    ";\n"
+    ";\n"
+    "; '!' identifies this line as bike data for reading\n"
+    ";A:\tID\n"
+    ";B:\tLeanFwdCOM\n"
+    ";C:\tLeanFwdForce\n"
+    ";D:\tLeanBakCOM\n"
+    ";E:\tLeanBackForce\n"
+    ";F:\tMaxLean\n"
+    ";G:\tFullAnimLean\n"
+    ";H:\tDesLean\n"
+    ";I:\tSpeedSteer\n"
+    ";J:\tSlipSteer\n"
+    ";K:\tNoPlayerCOMz\n"
+    ";L:\tWheelieAng\n"
+    ";M:\tStoppieAng\n"
+    ";N:\tWheelieSteer\n"
+    ";O:\tWheelieStabMult\n"
+    ";P:\tStoppieStabMult\n"
+    "; A              B\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\n";
+
+
+// The flying section up to its first data line.
+inline constexpr std::string_view kFlyingHeading =
+    ";\n"
+    ";\n"
+    "; '$' identifies this line as flying handling data when loading\n"
+    ";\n"
+    ";A:\tID\n"
+    ";B:\tThrust\n"
+    ";C:\tThrustFallOff\n"
+    ";D:\tYaw\n"
+    ";E:\tYawStab\n"
+    ";F:\tSideSlip\n"
+    ";G:\tRoll\n"
+    ";H:\tRollStab\n"
+    ";I:\tPitch\n"
+    ";J:\tPitchStab\n"
+    ";K:\tFormLift\n"
+    ";L:\tAttackLift\n"
+    ";M:\tMoveRes\n"
+    ";N:\tTurnRes.x\n"
+    ";O:\tTurnRes.y\n"
+    ";P:\tTurnRes.z\n"
+    ";Q:\tSpeedRes.z\n"
+    ";R:\tSpeedRes.y\n"
+    ";S:\tSpeedRes.z\n"
+    ";\n"
+    "; A              B\t\tC\t D        \tE\tF\tG\tH\tI\tJ\tK\tL\tM\tN\tO\tP\tQ\tR\tS\n";
+
+
+using ValueNames = std::array<std::string_view, kExtraValueCount>;
+using ExtraColumns = std::array<ExtraColumn, kExtraValueCount>;
+
+// Three decimals each, a space before the first value and a tab before
+// each other.
+inline constexpr ExtraColumns threeDecimals(const ValueNames& names) {
+    ExtraColumns columns{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!names[i].empty()) columns[i] = {names[i], 3, i == 0 ? " " : "\t"};
+    return columns;
+}
+
+inline constexpr int countNamed(const ExtraColumns& columns) {
+    int count = 0;
+    while (count < kExtraValueCount && !columns[static_cast<std::size_t>(count)].name.empty()) ++count;
+    return count;
+}
+
+inline constexpr ExtraColumns kBoatValues = threeDecimals({
+    "ThrustY", "ThrustZ", "ThrustAppZ", "AqPlaneForce", "AqPlaneLimit", "AqPlaneOffset",
+    "WaveAudioMult", "MoveResX", "MoveResY", "MoveResZ", "TurnResX", "TurnResY", "TurnResZ",
+    "Look_L_R_BehindCamHeight"});
+
+inline constexpr ExtraColumns kBikeValues = threeDecimals({
+    "LeanFwdCOM", "LeanFwdForce", "LeanBakCOM", "LeanBackForce", "MaxLean", "FullAnimLean",
+    "DesLean", "SpeedSteer", "SlipSteer", "NoPlayerCOMz", "WheelieAng", "StoppieAng",
+    "WheelieSteer", "WheelieStabMult", "StoppieStabMult"});
+
+// The flying line has a layout of its own. The game's own list names index
+// 16 and 18 alike.
+inline constexpr ExtraColumns kFlyingValues = {{
+    {"Thrust", 4, " "}, {"ThrustFallOff", 2, "\t\t"}, {"Yaw", 5, "\t "}, {"YawStab", 3, "\t"},
+    {"SideSlip", 2, "\t"}, {"Roll", 4, "\t"}, {"RollStab", 3, "\t"}, {"Pitch", 4, "\t"},
+    {"PitchStab", 4, "\t"}, {"FormLift", 3, "\t"}, {"AttackLift", 3, "\t"}, {"MoveRes", 4, "\t"},
+    {"TurnRes.x", 3, "\t"}, {"TurnRes.y", 3, "\t"}, {"TurnRes.z", 3, "\t"},
+    {"SpeedRes.z", 1, "\t"}, {"SpeedRes.y", 1, "\t"}, {"SpeedRes.z", 1, "\t"},
+}};
+
+}  // namespace format_detail
+
+// The rows in the order of the sections in the file; indexed by ExtraKind.
+inline constexpr std::array kExtraLineKinds = std::to_array<ExtraLineKind>({
+    {ExtraKind::Boat, '%', "boat", "Boat Data", 1, flagBits("IS_BOAT"), "IS_BOAT",
+     &HandlingSet::boatExtras, &HandlingRecord::boatExtra,
+     format_detail::kBoatHeading, format_detail::countNamed(format_detail::kBoatValues), format_detail::kBoatValues},
+    {ExtraKind::Bike, '!', "bike", "Bike Data", 0, flagBits("IS_BIKE"), "IS_BIKE",
+     &HandlingSet::bikeExtras, &HandlingRecord::bikeExtra,
+     format_detail::kBikeHeading, format_detail::countNamed(format_detail::kBikeValues), format_detail::kBikeValues},
+    {ExtraKind::Flying, '$', "flying", "Plane/Heli Data", 2, flagBits("IS_HELI or IS_PLANE"), "IS_HELI or IS_PLANE",
+     &HandlingSet::flyingExtras, &HandlingRecord::flyingExtra,
+     format_detail::kFlyingHeading, format_detail::countNamed(format_detail::kFlyingValues), format_detail::kFlyingValues},
+});
+
+// Every kind, in the order of the table.
+inline constexpr std::array<ExtraKind, kExtraLineKinds.size()> kExtraKinds = [] {
+    std::array<ExtraKind, kExtraLineKinds.size()> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i) kinds[i] = kExtraLineKinds[i].kind;
+    return kinds;
+}();
+
+// The character that starts a comment line.
+inline constexpr char kCommentMarker = ';';
+
+// Whether a line that starts with `c` is a comment or an extra line: a
+// standard line whose identifier starts so is written with a space before it.
+constexpr bool isLineMarker(char c) {
+    if (c == kCommentMarker) return true;
+    for (const ExtraLineKind& row : kExtraLineKinds)
+        if (row.marker == c) return true;
+    return false;
+}
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kExtraLineKinds.size(); ++i) {
+            const ExtraLineKind& row = kExtraLineKinds[i];
+            if (static_cast<std::size_t>(row.kind) != i) return false;  // indexed by ExtraKind
+            if (row.valueCount < 1 || row.valueCount > kExtraValueCount) return false;
+            if (row.marker == kCommentMarker || row.marker == ' ' || row.marker == '\t') return false;
+            if (row.flags == 0) return false;
+            if (row.panelPlace < 0 || row.panelPlace >= static_cast<int>(kExtraLineKinds.size())) return false;
+            for (std::size_t j = 0; j < i; ++j) {
+                const ExtraLineKind& other = kExtraLineKinds[j];
+                if (other.marker == row.marker || other.list == row.list || other.link == row.link ||
+                    other.panelPlace == row.panelPlace || other.name == row.name)
+                    return false;
+            }
+        }
+        return true;
+    }(),
+    "kExtraLineKinds: one row per ExtraKind in its order, each with a marker, list, link, panel place "
+    "and name of its own, and 1 to kExtraValueCount values");
 
 // The row of `kind`.
 const ExtraLineKind& extraLineKind(ExtraKind kind);
@@ -207,10 +422,3 @@ const ExtraLineKind& extraLineKind(ExtraKind kind);
 // Value name by kind and index (0 = value 1); "" where the kind has no value.
 std::string_view extraValueName(ExtraKind kind, int index);
 
-// ---------------------------------------------------------------------------
-// [SECTION] The flag bits of nFlags
-// ---------------------------------------------------------------------------
-
-// The name of each flag bit, bit 0 ("1G_BOOST") to bit 26 ("GOOD_INSAND"),
-// as the writer's comment lists them digit by digit; bit 27 has none.
-extern const std::array<std::string_view, kFlagCount> kFlagNames;

@@ -126,7 +126,7 @@ bool repeatsIdentifiers(const HandlingSet& set) { return set.firstByIdentifier_.
 
 HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
     HandlingRecord& stored = set.records.pushBack(filled);
-    stored.bikeExtra = stored.flyingExtra = stored.boatExtra = nullptr;
+    for (const ExtraLineKind& row : kExtraLineKinds) stored.*row.link = nullptr;
     return &stored;
 }
 

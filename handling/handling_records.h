@@ -31,7 +31,6 @@ inline constexpr int kIdentifierSize = 16;       // bytes of the identifier fiel
 inline constexpr int kExtraValueCount = 18;      // values of every ExtraRecord
 inline constexpr int kStandardFieldCount = 33;   // identifier and 32 values
 inline constexpr int kFlagCount = 27;            // named bits 0 to 26 of nFlags
-inline constexpr std::uint32_t kFlagIsBoat = 0x80000;  // bit 19
 
 struct ExtraRecord;
 
@@ -85,9 +84,9 @@ struct HandlingRecord {
     HandlingRecord* next = nullptr;
 };
 
+// A kind of extra line. Its row of kExtraLineKinds (format.h) says all else
+// about it; kExtraKinds lists them.
 enum class ExtraKind { Boat = 0, Bike = 1, Flying = 2 };
-inline constexpr std::array<ExtraKind, 3> kExtraKinds = {ExtraKind::Boat, ExtraKind::Bike,
-                                                         ExtraKind::Flying};
 
 // A boat, bike or flying line. values[0] is value 1 (column B).
 struct ExtraRecord {

@@ -243,7 +243,7 @@ int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind, std:
 
 LineKind lineKindOf(std::string_view piece) {
     if (piece.empty()) return LineKind::Standard;
-    if (piece.front() == ';') return LineKind::Comment;
+    if (piece.front() == kCommentMarker) return LineKind::Comment;
     for (const ExtraLineKind& row : kExtraLineKinds)
         if (piece.front() == row.marker) return lineKindOf(row.kind);
     return LineKind::Standard;

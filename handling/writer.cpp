@@ -282,9 +282,7 @@ private:
 // A standard line whose identifier begins with a comment or extra-line
 // marker would read back as that kind of line; one space before it keeps it
 // a standard line (the reader skips the space), so the vehicle survives.
-bool needsIndent(std::string_view id) {
-    return !id.empty() && std::string_view(";%!$").find(id.front()) != std::string_view::npos;
-}
+bool needsIndent(std::string_view id) { return !id.empty() && isLineMarker(id.front()); }
 
 // One value of the standard line, after what the column writes before it.
 TARVEK_COLUMN_STEP void buildColumn(LineBuilder& line, const StandardColumn& column, const HandlingRecord& r) {
@@ -382,8 +380,9 @@ void writeExtraSection(TextOut& out, const RecordList<ExtraRecord>& extras, Extr
 // Bytes of the fixed text and a generous size per line, so the text is
 // allocated once.
 std::size_t estimatedSize(const HandlingSet& set) {
-    return 12 * 1024 + set.records.size() * 280 +
-           (set.boatExtras.size() + set.bikeExtras.size() + set.flyingExtras.size()) * 160;
+    std::size_t extras = 0;
+    for (ExtraKind kind : kExtraKinds) extras += set.extras(kind).size();
+    return 12 * 1024 + set.records.size() * 280 + extras * 160;
 }
 
 void writeText(std::ostream& out, const std::string& text) {

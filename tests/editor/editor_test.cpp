@@ -427,6 +427,40 @@ TEST_F(EditorTest, BikeAndBoatLinesShowAndCommitOnlyTheBikeValues) {
     EXPECT_EQ(record("DUAL").boatExtra->values[0], 1.5f);
 }
 
+// Every kind of kExtraLineKinds: a vehicle named with the kind's marker (its
+// line written one space in) shows the kind's panel, labels and values, and
+// a vehicle with a line of every kind shows the kind of the lowest panel place.
+TEST_F(EditorTest, EveryExtraKindShowsItsPanelForAVehicleNamedWithItsMarker) {
+    auto nameOf = [](const ExtraLineKind& row) { return std::string(1, row.marker) + std::string(row.name); };
+    std::string file;
+    for (const ExtraLineKind& row : kExtraLineKinds) {
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "%X", static_cast<unsigned>(row.flags));
+        file += " " + vehicleLine(nameOf(row), {{kFlags, flags}}) + extraLine(row.marker, nameOf(row), row.valueCount);
+    }
+    file += vehicleLine("EVERY");
+    for (const ExtraLineKind& row : kExtraLineKinds) file += extraLine(row.marker, "EVERY", row.valueCount);
+    open(file);
+    for (const ExtraLineKind& row : kExtraLineKinds) {
+        SCOPED_TRACE(row.name);
+        chooseVehicle(nameOf(row));
+        EXPECT_EQ(text(IDC_EXTRA_PANEL), row.panelCaption);
+        const EditorView& view = editorView();
+        for (int slot = 0; slot < kExtraValueCount; ++slot) {
+            char label[64] = {};
+            GetWindowTextA(view.ExtraPanel[slot].label, label, sizeof label);
+            EXPECT_EQ(label, std::string(row.values[static_cast<std::size_t>(slot)].name)) << slot;
+            EXPECT_EQ(IsWindowEnabled(view.ExtraPanel[slot].edit) != 0, slot < row.valueCount) << slot;
+        }
+        EXPECT_EQ(record(nameOf(row).c_str()).*row.link, session().handlingSet.extras(row.kind).head());
+    }
+    const ExtraLineKind* first = &kExtraLineKinds[0];
+    for (const ExtraLineKind& row : kExtraLineKinds)
+        if (row.panelPlace < first->panelPlace) first = &row;
+    chooseVehicle("EVERY");
+    EXPECT_EQ(text(IDC_EXTRA_PANEL), first->panelCaption);
+}
+
 TEST_F(EditorTest, ChoosingACarAfterABoatLeavesNothingOfTheBoatOnScreen) {
     open(vehicleLine("ABOAT", {{kFlags, "80000"}}) + extraLine('%', "ABOAT", 14) +
          vehicleLine("CAR"));

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "format.h"
+
 namespace {
 
 HandlingRecord vehicle(const char* identifier, float mass = 0) {

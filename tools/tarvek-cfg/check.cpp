@@ -33,7 +33,7 @@ struct CheckRun {
     LoadAccountant accountant;
     Findings findings;
     std::vector<Location> recordLines;                // of set.records, in list order
-    std::array<std::vector<Location>, 3> extraLines;  // of each kind's list, in list order
+    std::array<std::vector<Location>, kExtraKinds.size()> extraLines;  // of each kind's list, in list order
     std::unordered_map<std::string_view, Location> firstLineOf;  // identifier -> first vehicle
 };
 

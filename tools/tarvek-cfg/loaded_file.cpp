@@ -24,7 +24,7 @@ void noteRefused(LoadedFile& file, const LineOutcome& outcome) {
     file.refusedLines[static_cast<std::size_t>(outcome.kind)].emplace(std::string(id), outcome.line.lineNumber);
 }
 
-void observe(LoadedFile& file, const LineOutcome& outcome, std::array<LineNumbers, 3>& extraLines) {
+void observe(LoadedFile& file, const LineOutcome& outcome, std::array<LineNumbers, kExtraKinds.size()>& extraLines) {
     if (outcome.kind == LineKind::Comment) return;
     if (!outcome.accepted) {
         noteRefused(file, outcome);
@@ -42,7 +42,7 @@ std::size_t refusedLines(const LoadAccount& account) {
 
 // Groups each kind's lines by identifier: counts each group, places the
 // groups one after another, then puts each line in its group in file order.
-void indexExtras(LoadedFile& file, const std::array<LineNumbers, 3>& extraLines) {
+void indexExtras(LoadedFile& file, const std::array<LineNumbers, kExtraKinds.size()>& extraLines) {
     for (ExtraKind kind : kExtraKinds) {
         const std::size_t k = static_cast<std::size_t>(kind);
         const RecordList<ExtraRecord>& list = file.set.extras(kind);
@@ -89,7 +89,7 @@ bool loadComparedFile(const std::string& path, LoadedFile& file, std::string& er
     std::error_code sizeUnknown;
     const std::uintmax_t bytes = std::filesystem::file_size(path, sizeUnknown);
     if (!sizeUnknown) file.recordLines.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 64, 1u << 24)));
-    std::array<LineNumbers, 3> extraLines;
+    std::array<LineNumbers, kExtraKinds.size()> extraLines;
     auto observer = [&](const LineOutcome& outcome) { observe(file, outcome, extraLines); };
     if (!readHandlingPath(path, file.set, file.leftOut, observer, error)) return false;
     indexExtras(file, extraLines);

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "format.h"
 #include "handling_records.h"
 #include "large_block.h"
 #include "large_block_memory.h"
@@ -43,7 +44,7 @@ struct LoadedFile {
     std::string path;
     HandlingSet set{largeBlockMemory()};
     LineNumbers recordLines;  // of each record of set.records, in list order
-    std::array<ExtraLinesById, 3> extrasById;
+    std::array<ExtraLinesById, kExtraKinds.size()> extrasById;
     // Identifiers of extra lines that no vehicle owns (no standard line came
     // before them); every other extra line is owned by its vehicle.
     std::unordered_set<std::string_view> unownedIds;
