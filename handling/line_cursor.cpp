@@ -34,12 +34,9 @@ std::string_view cutToken(std::string_view& rest, IsDelimiter isDelimiter) {
 
 }  // namespace
 
-std::string_view nextToken(LineCursor& cursor, std::string_view delimiters) {
-    // The file's own set is tested inline: this loop is most of the reading.
-    if (delimiters == kDelimiters) {
-        return cutToken(cursor.rest, [](char c) { return c == ' ' || c == '\t'; });
-    }
-    return cutToken(cursor.rest, [delimiters](char c) { return isOneOf(c, delimiters); });
+std::string_view nextToken(LineCursor& cursor) {
+    // The delimiters are tested inline: this loop is most of the reading.
+    return cutToken(cursor.rest, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 int readText(LineCursor& cursor, char* destination, int limit, const char* allowed) {
@@ -62,15 +59,23 @@ bool isFileDelimiter(char c) {
 }
 
 // The usual number token, read in the same pass that finds its end: when
-// the next token is a short decimal (parseShortDecimal) and nothing else,
-// stores its value, moves the cursor past it and the delimiters after it,
-// and returns true. Otherwise leaves the cursor alone for the general path.
-bool readShortDecimalToken(LineCursor& cursor, double& value) {
+// the next token starts with a short decimal (parseShortDecimal), stores its
+// value, puts the token in `token` and the count of its characters the
+// number took in `used`, moves the cursor past the token and the delimiters
+// after it, and returns true. What follows the number in the token (the line
+// end of the line's last token, or text a hand left there) can't continue
+// it, so the value is the one parseFloatText gives for the whole token.
+// Otherwise leaves the cursor alone for the general path.
+bool readShortDecimalToken(LineCursor& cursor, double& value, std::string_view& token, std::size_t& used) {
     const char* p = cursor.rest.data();
     const char* end = p + cursor.rest.size();
     while (p != end && isFileDelimiter(*p)) ++p;
+    const char* start = p;
     p = parseShortDecimal(p, end, value);
-    if (p == nullptr || (p != end && !isFileDelimiter(*p))) return false;
+    if (p == nullptr) return false;
+    used = static_cast<std::size_t>(p - start);
+    while (p != end && !isFileDelimiter(*p)) ++p;
+    token = std::string_view(start, static_cast<std::size_t>(p - start));
     while (p != end && isFileDelimiter(*p)) ++p;
     cursor.rest = std::string_view(p, static_cast<std::size_t>(end - p));
     return true;
@@ -80,25 +85,20 @@ bool readShortDecimalToken(LineCursor& cursor, double& value) {
 
 int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
     double quick = 0.0;
-    if (readShortDecimalToken(cursor, quick)) {
+    std::string_view token;
+    std::size_t used = 0;
+    if (readShortDecimalToken(cursor, quick, token, used)) {
         // At most 15 digits: far inside the float range, nothing to saturate.
-        // The whole token is the number.
         destination = static_cast<float>(quick);
+        if (partlyRead != nullptr && used != token.size() && !readsWhole(token, used, NumberKind::Float))
+            *partlyRead = token;
         return 0;
     }
-    std::string_view token = nextToken(cursor);
+    token = nextToken(cursor);
     if (token.empty()) return 1;
-    std::size_t used = 0;
     destination = parseFloatText(token, &used);
     if (partlyRead != nullptr && !readsWhole(token, used, NumberKind::Float)) *partlyRead = token;
     return 0;
-}
-
-int readVector(LineCursor& cursor, Vector3& destination) {
-    int failed = readFloat(cursor, destination.x);
-    failed += readFloat(cursor, destination.y);
-    failed += readFloat(cursor, destination.z);
-    return failed;
 }
 
 int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead) {
@@ -122,15 +122,6 @@ int readAbs(LineCursor& cursor, std::int32_t& destination) {
     if (readChoice(cursor, choice, standardColumn("bABS").choices) != 0) return 1;
     destination = choice == '1' ? 1 : 0;
     return 0;
-}
-
-int readTransmission(LineCursor& cursor, Transmission& destination) {
-    int failed = readInt(cursor, destination.nNumberOfGears);
-    failed += readFloat(cursor, destination.fMaxVelocity);
-    failed += readFloat(cursor, destination.fEngineAcceleration);
-    failed += readChoice(cursor, destination.nDriveType, standardColumn("TransmissionData.nDriveType").choices);
-    failed += readChoice(cursor, destination.nEngineType, standardColumn("TransmissionData.nEngineType").choices);
-    return failed;
 }
 
 int readHexFlags(LineCursor& cursor, std::uint32_t& destination) {

@@ -28,7 +28,7 @@ inline constexpr std::string_view kDelimiters = " \t";
 
 // The next maximal run of non-delimiters, or an empty view when the line has
 // none left. Never returns an empty token otherwise.
-std::string_view nextToken(LineCursor& cursor, std::string_view delimiters = kDelimiters);
+std::string_view nextToken(LineCursor& cursor);
 
 // Any token of at most `limit` characters, each in `allowed` when `allowed`
 // is given; copies it with its terminator into `destination` (room for
@@ -38,12 +38,10 @@ int readText(LineCursor& cursor, char* destination, int limit, const char* allow
 // (readsWhole in numbers.h: "1,5", "heavy") is put there, its value stored
 // all the same; it is left alone otherwise.
 int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead = nullptr);
-int readVector(LineCursor& cursor, Vector3& destination);
 int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead = nullptr);
 // A token of exactly one character out of `allowed`.
 int readChoice(LineCursor& cursor, char& destination, const char* allowed);
 // "0" or "1", stored as 0 or 1.
 int readAbs(LineCursor& cursor, std::int32_t& destination);
-int readTransmission(LineCursor& cursor, Transmission& destination);
 // 1 to 7 characters of "0123456789ABCDEF", stored as their hexadecimal value.
 int readHexFlags(LineCursor& cursor, std::uint32_t& destination);

@@ -22,9 +22,11 @@
 double parseDoubleText(std::string_view text, std::size_t* used = nullptr);
 
 // The file's usual number, read where it stands: an optional sign, then at
-// most 15 digits with an optional '.' among them and no exponent after them.
-// Stores the value parseDoubleText gives for that text and returns where
-// the number ends; returns nullptr, storing nothing, for any other text.
+// most 15 digits with an optional '.' among them, then optionally an
+// exponent of 1 to 3 digits, as long as the value is those digits times a
+// power of ten from 1e-15 to 1e15. Stores the value parseDoubleText gives
+// for that text and returns where the number ends; returns nullptr, storing
+// nothing, for any other text.
 // (Inline: it runs for nearly every value of a file, inside the reader's
 // loop over the columns.)
 inline const char* parseShortDecimal(const char* first, const char* last, double& value) {
@@ -49,10 +51,26 @@ inline const char* parseShortDecimal(const char* first, const char* last, double
     }
     count += fraction;
     if (count == 0 || count > 15) return nullptr;
-    if (p != last && (*p == 'e' || *p == 'E')) return nullptr;
+    int scale = -static_cast<int>(fraction);
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (q != last && (*q == '-' || *q == '+')) negativeExponent = *q++ == '-';
+        const char* exponentStart = q;
+        int exponent = 0;
+        for (; q != last && q - exponentStart < 3 && static_cast<unsigned char>(*q - '0') <= 9; ++q)
+            exponent = exponent * 10 + (*q - '0');
+        // "1e" is the number 1 before a letter; four or more digits go the long way.
+        if (q == exponentStart || (q != last && static_cast<unsigned char>(*q - '0') <= 9)) return nullptr;
+        scale += negativeExponent ? -exponent : exponent;
+        p = q;
+    }
+    if (scale < -15 || scale > 15) return nullptr;
     // Both the digits as an integer and the power of ten are exact doubles,
-    // so one division gives the correctly rounded value (Clinger's fast path).
-    double magnitude = static_cast<double>(digits) / kExactPowersOfTen[fraction];
+    // so one multiplication or division gives the correctly rounded value
+    // (Clinger's fast path).
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / kExactPowersOfTen[-scale]
+                                       : static_cast<double>(digits) * kExactPowersOfTen[scale];
     value = negative ? -magnitude : magnitude;
     return p;
 }

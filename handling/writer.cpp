@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -385,10 +384,6 @@ std::size_t estimatedSize(const HandlingSet& set) {
     return 12 * 1024 + set.records.size() * 280 + extras * 160;
 }
 
-void writeText(std::ostream& out, const std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 void writeFile(TextOut& out, const HandlingSet& set) {
     writeStandardSection(out, set.records);
     for (ExtraKind kind : kExtraKinds) writeExtraSection(out, set.extras(kind), kind);
@@ -404,40 +399,7 @@ std::string fileText(const HandlingSet& set, std::string_view lineEnd) {
     return text;
 }
 
-// One extra section, formatted in memory and written to the stream in one go.
-void writeExtraSectionTo(std::ostream& out, const RecordList<ExtraRecord>& extras, ExtraKind kind) {
-    std::string text;
-    TextOut textOut(text, "\n");
-    writeExtraSection(textOut, extras, kind);
-    textOut.flush();
-    writeText(out, text);
-}
-
 }  // namespace
-
-void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records) {
-    std::string text;
-    TextOut textOut(text, "\n");
-    writeStandardSection(textOut, records);
-    textOut.flush();
-    writeText(out, text);
-}
-
-void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras) {
-    writeExtraSectionTo(out, boatExtras, ExtraKind::Boat);
-}
-
-void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras) {
-    writeExtraSectionTo(out, bikeExtras, ExtraKind::Bike);
-}
-
-void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras) {
-    writeExtraSectionTo(out, flyingExtras, ExtraKind::Flying);
-}
-
-void writeTrailer(std::ostream& out) {
-    out.write(kTrailer.data(), static_cast<std::streamsize>(kTrailer.size()));
-}
 
 std::string handlingFileText(const HandlingSet& set) {
     return fileText(set, "\n");

@@ -1,23 +1,16 @@
 // writer.h - writes a HandlingSet as the text of a handling file.
 //
-// The section writers write '\n' line ends to any stream; the file on disk
-// has CR LF (handlingFileBytes, and saveHandlingFile in storage/file_io.h). Every
-// float is written with formatFixed, so the text is the same on every system.
+// The text has '\n' line ends; the file on disk has CR LF (handlingFileBytes,
+// writeHandlingBytes, and saveHandlingFile in storage/file_io.h). Every float
+// is written with formatFixed, so the text is the same on every system.
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include "format.h"
 #include "handling_records.h"
-
-void writeStandardSection(std::ostream& out, const RecordList<HandlingRecord>& records);
-void writeBoatSection(std::ostream& out, const RecordList<ExtraRecord>& boatExtras);
-void writeBikeSection(std::ostream& out, const RecordList<ExtraRecord>& bikeExtras);
-void writeFlyingSection(std::ostream& out, const RecordList<ExtraRecord>& flyingExtras);
-void writeTrailer(std::ostream& out);
 
 // The four sections and the trailer, '\n' line ends.
 std::string handlingFileText(const HandlingSet& set);

@@ -1,12 +1,12 @@
 // large_block.h - memory for the large arrays of a loaded file (record
 // blocks, the identifier index), which live as long as the file is open.
 //
-// This header names no system type: the handling library uses it as
-// standard C++. On Linux a block of 1 MB or more is mapped on its own,
+// This header names no system type (storage/large_block_memory.h gives it
+// to the handling sets as their BlockMemory). On Linux a block of 1 MB or more is mapped on its own,
 // rounded up to whole 2 MB huge pages and marked for them where the system
 // offers them, so filling it takes a page fault per 2 MB instead of one per
-// 4 KB (a 19 MB file's records are otherwise some 4,500 faults, most of its
-// load time on a virtual machine). Smaller blocks, and every block on
+// 4 KB (on a virtual machine the faults of a large load otherwise cost more
+// than its parsing: the README's benchmarks). Smaller blocks, and every block on
 // Windows, come from operator new.
 #pragma once
 

@@ -63,10 +63,10 @@ std::uint64_t avalanche(std::uint64_t value) {
 
 // A 64-bit hash of the bytes, to tell a changed file from the one read; it
 // is never stored. The bytes go in 8 at a time over four independent lanes,
-// so the multiplications overlap: a 19 MB file takes about 2 ms, where
-// hashing a byte at a time took 23 ms at every start of the editor and
-// twice at every Save. Each step is a bijection of the word for a given
-// lane, so any one changed word changes its lane.
+// so the multiplications overlap (the README's benchmarks give its time; it
+// runs at every start of the editor and twice at every Save). Each step is
+// a bijection of the word for a given lane, so any one changed word changes
+// its lane.
 std::uint64_t hashOf(std::string_view bytes) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     std::uint64_t lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,

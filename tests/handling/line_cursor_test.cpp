@@ -44,14 +44,6 @@ TEST(LineCursor, nextTokenSplitsAtSpacesAndTabsOnly) {
     }
 }
 
-TEST(LineCursor, nextTokenTakesOtherDelimiterSets) {
-    LineCursor cursor("a,,b, c");
-    EXPECT_EQ(nextToken(cursor, ","), "a");
-    EXPECT_EQ(nextToken(cursor, ","), "b");
-    EXPECT_EQ(nextToken(cursor, ","), " c");
-    EXPECT_TRUE(nextToken(cursor, ",").empty());
-}
-
 TEST(LineCursor, tokensViewTheLineItself) {
     std::string line = "ab cd";
     LineCursor cursor(line);
@@ -147,6 +139,7 @@ TEST(LineCursor, readFloatTakesTheTokenAsTheGeneralPathDoes) {
         "1200.0 x", "-0.15\t\t7", "+3.5  ", "-0 1", ".5 2", "5. 2", "-. 1", "- 1", "+ 1", "1.5e3 2",
         "1.5E 2", "2.5x 3", "1.5\n", "1.5 \n", "123456789012345 1", "1234567890123456 1",
         "0.000000000000001 1", "99999999999999.9\t", "1.2.3 4", "--1 2", "\r1.5 2", "   \t 42.25",
+        "3.154e-01\t2", "1.5e-3x 2", "2.5E+3\n", "1e0005 1", "1e+ 2", "12.5e-2,7 1", "7e-16 1", "4e15\t\t1",
     };
     for (const char* line : lines) {
         LineCursor fast(line);
@@ -254,67 +247,17 @@ TEST(LineCursor, everyReaderFailsAfterTheLastToken) {
     std::int32_t i = 5;
     char c = 'Z';
     std::uint32_t flags = 5;
-    Vector3 v{1, 2, 3};
-    Transmission t{};
     EXPECT_EQ(readText(cursor, text, 14), 1);
     EXPECT_EQ(readFloat(cursor, f), 1);
     EXPECT_EQ(readInt(cursor, i), 1);
     EXPECT_EQ(readChoice(cursor, c, "FR4"), 1);
     EXPECT_EQ(readAbs(cursor, i), 1);
     EXPECT_EQ(readHexFlags(cursor, flags), 1);
-    EXPECT_EQ(readVector(cursor, v), 3);
-    EXPECT_EQ(readTransmission(cursor, t), 5);
     EXPECT_STREQ(text, "only");
     EXPECT_EQ(f, 5.0f);
     EXPECT_EQ(i, 5);
     EXPECT_EQ(c, 'Z');
     EXPECT_EQ(flags, 5u);
-    EXPECT_EQ(v.x, 1.0f);
-    EXPECT_EQ(v.z, 3.0f);
-}
-
-TEST(LineCursor, readVectorReadsXYZAndCountsMissingMembers) {
-    LineCursor full("1.5 -2 3e1");
-    Vector3 v;
-    EXPECT_EQ(readVector(full, v), 0);
-    EXPECT_EQ(v.x, 1.5f);
-    EXPECT_EQ(v.y, -2.0f);
-    EXPECT_EQ(v.z, 30.0f);
-
-    LineCursor shortLine("7 8");
-    Vector3 w{0, 0, -1};
-    EXPECT_EQ(readVector(shortLine, w), 1);
-    EXPECT_EQ(w.x, 7.0f);
-    EXPECT_EQ(w.y, 8.0f);
-    EXPECT_EQ(w.z, -1.0f);
-}
-
-struct TransmissionCase {
-    const char* line;
-    int result;
-    Transmission stored;
-};
-
-TEST(LineCursor, readTransmissionRunsAllFiveMembers) {
-    const Transmission start{9, 9.0f, 9.0f, '?', '?'};
-    const TransmissionCase cases[] = {
-        {"5 200.0 10.0 R P", 0, {5, 200.0f, 10.0f, 'R', 'P'}},
-        {"5 200.0 10.0 r P", 1, {5, 200.0f, 10.0f, '?', 'P'}},
-        {"x 200.0 10.0 R P", 0, {0, 200.0f, 10.0f, 'R', 'P'}},
-        {"4 150 8 4 E", 0, {4, 150.0f, 8.0f, '4', 'E'}},
-        {"4 150 8 FR p", 2, {4, 150.0f, 8.0f, '?', '?'}},
-        {"4 150", 3, {4, 150.0f, 9.0f, '?', '?'}},
-    };
-    for (const TransmissionCase& c : cases) {
-        LineCursor cursor(c.line);
-        Transmission t = start;
-        EXPECT_EQ(readTransmission(cursor, t), c.result) << c.line;
-        EXPECT_EQ(t.nNumberOfGears, c.stored.nNumberOfGears) << c.line;
-        EXPECT_EQ(t.fMaxVelocity, c.stored.fMaxVelocity) << c.line;
-        EXPECT_EQ(t.fEngineAcceleration, c.stored.fEngineAcceleration) << c.line;
-        EXPECT_EQ(t.nDriveType, c.stored.nDriveType) << c.line;
-        EXPECT_EQ(t.nEngineType, c.stored.nEngineType) << c.line;
-    }
 }
 
 }  // namespace

@@ -37,12 +37,16 @@ TEST(Numbers, parseDoubleTextReadsAsAtofDoes) {
         {"1e400", DBL_MAX},    {"-1e400", -DBL_MAX},   {"1e-400", 0.0},      {"0e999999", 0.0},
         {"0.000001e999999999", DBL_MAX},               {"123456789012345678901234567890", 1.2345678901234568e29},
         {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        // Exponents that keep the power of ten exact, and those just beyond.
+        {"3.154e-01", 0.3154},  {"2.5E+3", 2500.0},     {"1e15", 1e15},       {"7e-16", 7e-16},
+        {"123456789012345e15", 123456789012345e15},      {"1e0005", 1e5},      {"-12.5e-2x", -0.125},
     };
     for (const DoubleCase& c : cases) {
         EXPECT_EQ(parseDoubleText(c.text), c.expected) << "text: '" << c.text << "'";
     }
     EXPECT_TRUE(std::signbit(parseDoubleText("-0")));
     EXPECT_TRUE(std::signbit(parseDoubleText("-1e-400")));
+    EXPECT_TRUE(std::signbit(parseDoubleText("-0e5")));
 }
 
 struct FloatCase {

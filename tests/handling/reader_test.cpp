@@ -164,6 +164,12 @@ TEST(Reader, parseStandardLineCountsRefusedFields) {
         {"engine type E", standardWith(16, "E"), 0},
         {"ABS 2", standardWith(19, "2"), 1},
         {"words for numbers", standardWith(1, "heavy"), 0},
+        {"gears in words", standardWith(12, "x"), 0},
+        {"drive and engine type both wrong", [] {
+             std::vector<std::string> t = standardTokens();
+             t[15] = "FR"; t[16] = "p";
+             return joined(t);
+         }(), 2},
         {"every choice wrong", [] {
              std::vector<std::string> t = standardTokens();
              t[15] = "x"; t[16] = "y"; t[19] = "z"; t[30] = "q";

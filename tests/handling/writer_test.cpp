@@ -8,7 +8,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "reader.h"
@@ -141,18 +140,6 @@ TEST(Writer, smallSetWritesItsExactText) {
     HandlingSet set;
     fillSmallSet(set);
     EXPECT_EQ(handlingFileText(set), fixture("small_set.cfg"));
-}
-
-TEST(Writer, sectionWritersOnAStreamGiveTheFileText) {
-    HandlingSet set;
-    fillSmallSet(set);
-    std::ostringstream out;
-    writeStandardSection(out, set.records);
-    writeBoatSection(out, set.boatExtras);
-    writeBikeSection(out, set.bikeExtras);
-    writeFlyingSection(out, set.flyingExtras);
-    writeTrailer(out);
-    EXPECT_EQ(out.str(), handlingFileText(set));
 }
 
 TEST(Writer, fileBytesAreTheTextWithCrLf) {

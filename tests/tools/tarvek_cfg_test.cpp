@@ -162,9 +162,14 @@ TEST(TarvekCfgErrors, FullStandardOutputIsAnErrorNotSuccess) {
         std::string error;
     };
     const std::vector<FullCase> cases = {
-        {{"check", kFixtures + "clean.cfg"}, "tarvek-cfg: cannot write the report to standard output\n"},
+        {{"check", kFixtures + "clean.cfg"},
+         "tarvek-cfg: cannot write the report to standard output: No space left on device\n"},
         {{"normalize", kFixtures + "clean.cfg", "-"},
-         "tarvek-cfg: cannot write to standard output: No space left on device\n"},
+         "tarvek-cfg: cannot write the handling file to standard output: No space left on device\n"},
+        {{"diff", kFixtures + "clean.cfg", kFixtures + "dropped_boat.cfg"},
+         "tarvek-cfg: cannot write the differences to standard output: No space left on device\n"},
+        {{"merge", kFixtures + "clean.cfg", kFixtures + "clean.cfg", kFixtures + "clean.cfg", "-o", "-"},
+         "tarvek-cfg: cannot write the merged file to standard output: No space left on device\n"},
     };
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,11 +138,14 @@ std::string summary(const std::string& path, const CheckRun& run, const Losses& 
            (warnings == 0 ? "no warnings" : counted(warnings, "warning", "warnings"));
 }
 
-void printFindings(Findings& findings) {
+// The findings in file order, one a line.
+std::string reportOf(Findings& findings) {
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.character < b.at.character;
     });
-    for (const Finding& finding : findings) std::cout << describeFinding(finding) << '\n';
+    std::string report;
+    for (const Finding& finding : findings) report += describeFinding(finding) + '\n';
+    return report;
 }
 
 }  // namespace
@@ -163,11 +165,7 @@ int runCheck(const std::vector<std::string>& args) {
     checkRecords(run);
     for (ExtraKind kind : kExtraKinds) checkExtras(run, kind);
     checkKindFlags(run.set, run.recordLines, run.findings);
-    printFindings(run.findings);
-    std::cout << summary(path, run, losses) << '\n' << std::flush;
-    if (!std::cout) {
-        printError("cannot write the report to standard output");
+    if (!writeStandardOutput("the report", reportOf(run.findings) + summary(path, run, losses) + '\n'))
         return kExitError;
-    }
     return losses.lines == 0 && losses.values == 0 ? kExitClean : kExitDropped;
 }

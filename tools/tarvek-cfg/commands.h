@@ -5,8 +5,14 @@
 // (name, usage, help).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "atomic_file.h"
+#include "handling_records.h"
+#include "writer.h"
 
 // Exit statuses of every command.
 enum ExitStatus : int {
@@ -19,6 +25,23 @@ enum ExitStatus : int {
 
 // Prints "tarvek-cfg: <message>" on standard error.
 void printError(const std::string& message);
+
+// The one writer to standard output (output.cpp): writes what `write` gives
+// the sink, bytes unchanged (no LF to CR LF on Windows), then flushes. False,
+// after printing "cannot write <what> to standard output: <reason>", when any
+// of it failed.
+bool writeStandardOutput(std::string_view what, const std::function<bool(const ByteSink&)>& write);
+bool writeStandardOutput(std::string_view what, std::string_view bytes);
+
+// The one way a command writes a handling file: OUT "-" is standard output;
+// any other OUT is saved as the editor saves, and a good save's warning is
+// printed (the status stays kExitClean). kExitClean or kExitError.
+int writeHandlingOutput(const std::string& out, const HandlingSet& set);
+
+// How every command reports a save of OUT: the error, or a good save's
+// note that it went in place and its warning (the status then stays
+// kExitClean). kExitClean or kExitError.
+int reportSave(const std::string& out, const SaveResult& result);
 
 // printError, then the usage; returns kExitError.
 int usageError(const std::string& message);

@@ -11,10 +11,6 @@
 #include <unordered_set>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "commands.h"
 #include "compare.h"
@@ -529,14 +525,6 @@ void compareFiles(Comparison& c) {
     reportLeftOut(c);
 }
 
-bool writeStandardOutput(const std::string& text) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 && written == text.size();
-}
-
 }  // namespace
 
 int runDiff(const std::vector<std::string>& args) {
@@ -558,10 +546,7 @@ int runDiff(const std::vector<std::string>& args) {
     for (const std::string& warning : report.warnings()) printError("diff --patch: " + warning);
     if (!request.gitPath.empty() && !request.json && !report.changed())
         report.line("no vehicle changed: the files differ only in text the editor does not keep");
-    if (!writeStandardOutput(report.text())) {
-        printError("cannot write the differences to standard output");
-        return kExitError;
-    }
+    if (!writeStandardOutput("the differences", report.text())) return kExitError;
     // git takes any status but 0 from an external diff as a failure.
     if (!request.gitPath.empty()) return kExitClean;
     return report.changed() ? kExitDifferent : kExitClean;

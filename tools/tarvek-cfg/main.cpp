@@ -160,20 +160,16 @@ int usageError(const std::string& message) {
     return kExitError;
 }
 
-void printError(const std::string& message) { std::cerr << "tarvek-cfg: " << message << '\n'; }
-
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("no command given");
     for (const std::string& argument : args) {
         if (isHelp(argument)) {
-            std::cout << usageText() << '\n' << helpText();
-            return kExitClean;
+            return writeStandardOutput("the help", usageText() + '\n' + helpText()) ? kExitClean : kExitError;
         }
     }
     if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "tarvek-cfg " TARVEK_VERSION "\n";
-        return kExitClean;
+        return writeStandardOutput("the version", "tarvek-cfg " TARVEK_VERSION "\n") ? kExitClean : kExitError;
     }
     return runCommand(args);
 }

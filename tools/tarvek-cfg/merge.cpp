@@ -5,11 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "atomic_file.h"
 #include "commands.h"
 #include "document.h"
@@ -87,25 +82,10 @@ bool readDocument(const std::string& path, std::string& bytes, std::string& erro
     return false;
 }
 
-bool writeStandardOutput(const std::string& bytes) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 && written == bytes.size();
-}
-
 // OUT is replaced only now, with the whole merge: OUT may be OURS itself.
 int writeResult(const MergeRequest& request, const std::string& bytes) {
-    if (request.out == "-") {
-        if (writeStandardOutput(bytes)) return kExitClean;
-        printError("cannot write the merged file to standard output");
-        return kExitError;
-    }
-    SaveResult saved = saveFileSafely(request.out, bytes);
-    if (saved.ok()) return kExitClean;
-    printError("'" + request.out + "': " + saved.describe());
-    return kExitError;
+    if (request.out == "-") return writeStandardOutput("the merged file", bytes) ? kExitClean : kExitError;
+    return reportSave(request.out, saveFileSafely(request.out, bytes));
 }
 
 void printConflicts(const std::vector<std::string>& conflicts, const std::string& prefix) {

@@ -1,59 +1,17 @@
 // normalize.cpp - `tarvek-cfg normalize IN OUT`: the editor's load and Save
 // without the window.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "commands.h"
 #include "file_io.h"
 #include "large_block_memory.h"
 #include "load_account.h"
 #include "loaded_file.h"
-#include "reader.h"
-#include "writer.h"
 
 namespace {
-
-// Standard output takes the bytes as they are (no LF to CR LF translation
-// on Windows, where the text already has CR LF), a block at a time as they
-// are made.
-bool writeStandardOutput(const HandlingSet& set) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    bool written = writeHandlingBytes(set, [](std::string_view block) {
-        return std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
-    });
-    return std::fflush(stdout) == 0 && written;
-}
-
-int writeOutput(const std::string& out, const HandlingSet& set) {
-    if (out == "-") {
-        if (writeStandardOutput(set)) return kExitClean;
-        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
-        return kExitError;
-    }
-    // The bytes saveHandlingFile writes for the editor: the text with CR LF.
-    SaveResult result = saveFileSafely(out, handlingFileBytes(set));
-    if (result.ok()) {
-        // Saved, but with a caveat the user should hear of (exit stays 0),
-        // or in place, which a modder should know of too.
-        if (result.inPlace) printError("note: '" + out + "': " + result.inPlaceNote());
-        if (!result.warning.empty()) printError("warning: '" + out + "': " + result.warning);
-        return kExitClean;
-    }
-    printError("'" + out + "': " + result.describe());
-    return kExitError;
-}
 
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -113,7 +71,7 @@ int runNormalize(const std::vector<std::string>& args) {
                    " lists them; normalize --force writes anyway");
         return kExitDropped;
     }
-    const int written = writeOutput(out, set);
+    const int written = writeHandlingOutput(out, set);
     if (written != kExitClean || account.empty()) return written;
     // OUT is written all the same: normalizing is asking for the Save's text.
     printError("normalize: " + lossText(in, account, true) + "; tarvek-cfg check " + in + " lists them");
