@@ -1,8 +1,10 @@
 #include "compare.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "format.h"
@@ -153,11 +155,49 @@ bool readColumnToken(const StandardColumn& column, std::string_view token, Handl
 
 }  // namespace
 
+namespace {
+
+bool isOneToken(std::string_view token) {
+    if (token.empty()) return false;
+    for (char c : token)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') return false;
+    return true;
+}
+
+ColumnKind kindOfValue(LineKind kind, int index) {
+    if (extraKindOf(kind)) return ColumnKind::Float;
+    return kStandardColumns[static_cast<std::size_t>(index) + 1].kind;
+}
+
+// A number the reader would take as the largest of its type instead.
+bool beyondRange(ColumnKind kind, std::string_view token) {
+    const double value = std::fabs(parseDoubleText(token));
+    if (kind == ColumnKind::Float) return value > std::numeric_limits<float>::max();
+    if (kind == ColumnKind::Int) return value > static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    return false;
+}
+
+// Why a number's token is not read whole.
+std::string numberProblem(std::string_view token, ColumnKind kind) {
+    std::size_t used = 0;
+    parseDoubleText(token, &used);
+    if (kind == ColumnKind::Int && readsWhole(token, used, NumberKind::Float)) return "is not a whole number";
+    std::string pointed(token);
+    for (char& c : pointed)
+        if (c == ',') c = '.';
+    std::size_t pointedUsed = 0;
+    parseDoubleText(pointed, &pointedUsed);
+    if (pointed != token && readsWhole(pointed, pointedUsed, NumberKind::Float))
+        return "is not a number: the decimal point is '.', not ','";
+    if (used == 0) return "is not a number";
+    return "is not a number: the reader would take only '" + std::string(token.substr(0, used)) + "' of it";
+}
+
+}  // namespace
+
 std::optional<std::string> valueTextAsWritten(LineKind kind, int index, std::string_view token) {
     // One token of printable text: what a reader's token of a line can be.
-    if (token.empty()) return std::nullopt;
-    for (char c : token)
-        if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') return std::nullopt;
+    if (!isOneToken(token) || beyondRange(kindOfValue(kind, index), token)) return std::nullopt;
     if (std::optional<ExtraKind> extra = extraKindOf(kind)) {
         LineCursor cursor(token);
         float value = 0;
@@ -169,6 +209,34 @@ std::optional<std::string> valueTextAsWritten(LineKind kind, int index, std::str
     HandlingRecord record;
     if (!readColumnToken(column, token, record)) return std::nullopt;
     return columnText(column, record);
+}
+
+std::string valueTextProblem(LineKind kind, int index, std::string_view token) {
+    if (valueTextAsWritten(kind, index, token)) return {};
+    if (token.empty()) return "is empty";
+    if (!isOneToken(token)) return "is not one word: it holds a space, a tab, a line end or a control byte";
+    const ColumnKind column = kindOfValue(kind, index);
+    if (beyondRange(column, token))
+        return column == ColumnKind::Int ? "is beyond the range of a whole number (-2147483648 to 2147483647)"
+                                         : "is beyond the range of the file's numbers";
+    switch (column) {
+    case ColumnKind::Choice:
+    case ColumnKind::Abs:
+        return "is not " + std::string(kStandardColumns[static_cast<std::size_t>(index) + 1].choiceWords);
+    case ColumnKind::HexFlags:
+        return "is not 1 to 7 upper-case hex digits";
+    default:
+        return numberProblem(token, column);
+    }
+}
+
+bool sameValueText(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    std::size_t usedA = 0;
+    std::size_t usedB = 0;
+    const double valueA = parseDoubleText(a, &usedA);
+    const double valueB = parseDoubleText(b, &usedB);
+    return readsWhole(a, usedA, NumberKind::Float) && readsWhole(b, usedB, NumberKind::Float) && valueA == valueB;
 }
 
 // ---------------------------------------------------------------------------

@@ -62,7 +62,19 @@ int valueIndexOf(LineKind kind, std::string_view name);
 // "1700.0", "0x1" -> nothing); nothing for a token the reader refuses or
 // takes only in part ("1,650.0", "r" for the drive type, "2a0" for flags),
 // and for a token with a space, a tab or a line end in it.
+// A number beyond its type's range (a float past 3.4e38, an integer past
+// 32 bits), which the reader would take as the largest it holds, is not
+// taken either.
 std::optional<std::string> valueTextAsWritten(LineKind kind, int index, std::string_view token);
+// Why valueTextAsWritten gives nothing for `token`, to follow the quoted
+// token in a message: "is not a number: the decimal point is '.', not ','",
+// "is not F, R or 4". "" when it gives a text.
+std::string valueTextProblem(LineKind kind, int index, std::string_view token);
+
+// True when two texts of one value are the same value: the same text, or
+// numbers of equal value ("-0.00" and "0.00", "1500.0" and "1500"), as a
+// spreadsheet holds them.
+bool sameValueText(std::string_view a, std::string_view b);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Differences

@@ -97,6 +97,59 @@ std::string_view HandlingDocument::valueToken(std::size_t line, int index) const
     return token;
 }
 
+namespace {
+
+// Spaces after an identifier of `oldLength` followed by `spaces` spaces,
+// for one of `newLength`: the first value keeps its column where it can.
+std::size_t paddingFor(std::size_t oldLength, std::size_t spaces, std::size_t newLength) {
+    const std::size_t column = oldLength + spaces;
+    return column > newLength ? column - newLength : 1;
+}
+
+}  // namespace
+
+std::string HandlingDocument::lineWithTokens(std::size_t line, std::vector<TokenChange> changes) const {
+    const std::string_view content = this->content(line);
+    const std::string_view text = beforeNul(content);
+    // Where each token of the line starts and ends, the identifier first.
+    std::vector<std::pair<std::size_t, std::size_t>> tokens;
+    LineCursor cursor(text.substr(lines_[line].kind == LineKind::Standard ? 0 : 1));
+    for (std::string_view token = nextToken(cursor); !token.empty(); token = nextToken(cursor)) {
+        const auto start = static_cast<std::size_t>(token.data() - content.data());
+        tokens.emplace_back(start, start + token.size());
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const TokenChange& a, const TokenChange& b) { return a.index < b.index; });
+    std::string out;
+    out.reserve(content.size() + 32);
+    std::size_t copied = 0;
+    for (const TokenChange& change : changes) {
+        const auto token = static_cast<std::size_t>(change.index - kIdentifierToken);
+        if (token >= tokens.size()) {
+            // Missing: after the line's text, a space before it.
+            out.append(content.substr(copied, text.size() - copied));
+            copied = text.size();
+            if (out.empty() || (out.back() != ' ' && out.back() != '\t')) out += ' ';
+            out += change.text;
+            continue;
+        }
+        if (tokens[token].first < copied) continue;  // a second change of one token
+        out.append(content.substr(copied, tokens[token].first - copied));
+        out += change.text;
+        copied = tokens[token].second;
+        if (change.index != kIdentifierToken) continue;
+        std::size_t spaces = 0;
+        while (copied + spaces < text.size() && text[copied + spaces] == ' ') ++spaces;
+        const bool onlySpaces = copied + spaces < text.size() && text[copied + spaces] != '\t' && spaces > 0;
+        if (!onlySpaces) continue;
+        out.append(paddingFor(tokens[token].second - tokens[token].first, spaces, change.text.size()), ' ');
+        copied += spaces;
+    }
+    out.append(content.substr(copied));
+    out += lineEnd(line);
+    return out;
+}
+
 bool HandlingDocument::readStandard(std::size_t line, HandlingRecord& record) const {
     if (lines_[line].kind != LineKind::Standard) return false;
     std::string text = readerText(line);

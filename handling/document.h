@@ -28,6 +28,14 @@
 #include "handling_records.h"
 #include "reader.h"
 
+// A new text for one token of a data line: `index` as valueToken's (0: the
+// first value after the identifier), or kIdentifierToken.
+inline constexpr int kIdentifierToken = -1;
+struct TokenChange {
+    int index = 0;
+    std::string text;
+};
+
 // One line of the file. Lines end at '\n' (a CR before it is part of the
 // line end); the last line may have no line end.
 struct DocumentLine {
@@ -64,6 +72,15 @@ public:
     // The token of a data line's value `index` (0: the first after the
     // identifier) as the file writes it; "" when the line has no such token.
     std::string_view valueToken(std::size_t line, int index) const;
+
+    // The line, its line end included, with the changed tokens in place and
+    // every other byte as it was: for a tool that changes a few values of a
+    // line and keeps the modder's spacing and number text of the rest. A
+    // value the line has no token for (the last one, read from the line end
+    // alone) is added at the end of the line's text, after a space. A new
+    // identifier of another length takes or gives back spaces after it, so
+    // the values stay where they stood when the spaces allow.
+    std::string lineWithTokens(std::size_t line, std::vector<TokenChange> changes) const;
 
     // The record of an accepted line of that kind; false otherwise.
     bool readStandard(std::size_t line, HandlingRecord& record) const;

@@ -139,3 +139,43 @@ TEST(MergeLines, EachSideTakesItsOwnChangeAndConflictsSettleAsAsked) {
 }
 
 }  // namespace
+
+TEST(ValuesByName, ATokenNotTakenSaysWhy) {
+    struct Case {
+        LineKind kind;
+        std::string_view name;
+        std::string_view token;
+        std::string_view problem;
+    } cases[] = {
+        {LineKind::Standard, "fMass", "1700", ""},
+        {LineKind::Standard, "fMass", "1,5", "is not a number: the decimal point is '.', not ','"},
+        {LineKind::Standard, "fMass", "1,650.0", "is not a number: the reader would take only '1' of it"},
+        {LineKind::Standard, "fMass", "heavy", "is not a number"},
+        {LineKind::Standard, "fMass", "", "is empty"},
+        {LineKind::Standard, "fMass", "1 2", "is not one word: it holds a space, a tab, a line end or a control byte"},
+        {LineKind::Standard, "fMass", "1e39", "is beyond the range of the file's numbers"},
+        {LineKind::Standard, "nPercentSubmerged", "75.5", "is not a whole number"},
+        {LineKind::Standard, "nPercentSubmerged", "3000000000",
+         "is beyond the range of a whole number (-2147483648 to 2147483647)"},
+        {LineKind::Standard, "TransmissionData.nDriveType", "f", "is not F, R or 4"},
+        {LineKind::Standard, "bABS", "2", "is not 0 or 1"},
+        {LineKind::Standard, "nFlags", "2a0", "is not 1 to 7 upper-case hex digits"},
+        {LineKind::Boat, "ThrustY", "0,7", "is not a number: the decimal point is '.', not ','"},
+    };
+    for (const Case& c : cases) {
+        const int index = valueIndexOf(c.kind, c.name);
+        EXPECT_EQ(valueTextProblem(c.kind, index, c.token), c.problem) << c.name << " '" << c.token << "'";
+        // A number the reader would saturate is not taken.
+        EXPECT_EQ(valueTextAsWritten(c.kind, index, c.token).has_value(), c.problem.empty()) << c.token;
+    }
+}
+
+TEST(ValuesByName, SameValueTextComparesNumbersByValue) {
+    EXPECT_TRUE(sameValueText("-0.00", "0"));
+    EXPECT_TRUE(sameValueText("1500.0", "1500"));
+    EXPECT_TRUE(sameValueText("0.650", "0.65"));
+    EXPECT_TRUE(sameValueText("R", "R"));
+    EXPECT_FALSE(sameValueText("1.0", "1.5"));
+    EXPECT_FALSE(sameValueText("heavy", "0"));
+    EXPECT_FALSE(sameValueText("R", "4"));
+}

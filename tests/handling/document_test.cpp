@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "writer.h"
 
@@ -88,4 +89,34 @@ TEST(Document, EditsChangeOnlyTheirLines) {
     HandlingRecord read;
     ASSERT_TRUE(again.readStandard(0, read));
     EXPECT_FLOAT_EQ(read.fMass, 1400.0f);
+}
+
+TEST(Document, LineWithTokensChangesOnlyThoseTokens) {
+    // A hand-written line: its spacing, a partly read value ("1,5") and the
+    // words after its last value stay as they are.
+    const std::string hand = "TUNED  1200 1.9 4.3 1.2 0 0 -0.25 70 1,5 0.85 0.48 4 150 9.5 R P 9 0.5 1 30 1.6 0.15 "
+                             "0.15 0.9 65000 0.25 -0.1 0.55 0.2 180 2 1   ; tuned by hand";
+    const std::string shortLast = std::string(kCar, 0, kCar.size() - 1) + " ";  // rear lights read from the line end
+    HandlingDocument document(kCar + "\r\n" + hand + "\n" + kBoat + "\n" + shortLast + "\n");
+    struct Case {
+        std::size_t line;
+        std::vector<TokenChange> changes;
+        std::string expected;
+    } cases[] = {
+        {0, {{0, "1400.0"}, {29, "2181"}}, std::string(kCar).replace(kCar.find("1200.0"), 6, "1400.0")
+                                               .replace(kCar.find("\t180\t"), 5, "\t2181\t") + "\r\n"},
+        {1, {{1, "2.00"}}, std::string(hand).replace(hand.find("1.9"), 3, "2.00") + "\n"},
+        {2, {{13, "0.800"}}, std::string(kBoat).replace(kBoat.size() - 5, 5, "0.800") + "\n"},
+        {3, {{31, "3"}}, shortLast + "3\n"},
+        // A new identifier keeps the first value in its column where the
+        // spaces allow, and takes one space where they don't.
+        {0, {{kIdentifierToken, "RIVAL"}}, "RIVAL  " + kCar.substr(7) + "\r\n"},
+        {0, {{kIdentifierToken, "FOURTEENCHARSX"}}, "FOURTEENCHARSX " + kCar.substr(15) + "\r\n"},
+        {2, {{kIdentifierToken, "REED"}}, "% REED" + std::string(5, ' ') + kBoat.substr(11) + "\n"},
+        {1, {{kIdentifierToken, "RETUNED"}}, "RETUNED " + hand.substr(7) + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(document.lineWithTokens(c.line, c.changes), c.expected);
+    }
 }
