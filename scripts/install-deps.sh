@@ -20,6 +20,7 @@ packages=(
   mingw-w64 wine64 unzip openbox xfwm4 dbus-daemon git
   desktop-file-utils appstream man-db bash-completion dpkg-dev file lintian icoutils
   procps
+  libreoffice-calc-nogui
 )
 if (($#)); then packages=("$@"); fi
 
@@ -45,6 +46,7 @@ fi
 if ((${#missing[@]})); then
   why="the build and the tests need them"
   [[ " ${missing[*]} " == *" $clang_rt "* ]] && why+="; $clang_rt holds the sanitizer and fuzzer runtimes of clang ${clang_major:-14}"
+  [[ " ${missing[*]} " == *" libreoffice-calc-nogui "* ]] && why+="; libreoffice-calc-nogui is the spreadsheet tarvek-cfg's vehicle table goes through and back in a test"
   echo "install-deps.sh: installing ${missing[*]} ($why)"
   # env after sudo: sudo drops the caller's environment.
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -68,3 +68,13 @@ int runMerge(const std::vector<std::string>& args);
 // Applies patches made by diff --patch to FILE; `args` are those after
 // "apply".
 int runApply(const std::vector<std::string>& args);
+// FILE [-o OUT] [--json]: the vehicles as a table, one row each.
+int runExport(const std::vector<std::string>& args);
+// TABLE FILE [-o OUT] [--add]: takes the table's values into FILE.
+int runImport(const std::vector<std::string>& args);
+// FILE VEHICLE [COLUMN...] [--json]: prints the vehicle's values.
+int runGet(const std::vector<std::string>& args);
+// FILE VEHICLE COLUMN=VALUE... [-o OUT]: changes the vehicle's values.
+int runSet(const std::vector<std::string>& args);
+// FILE FROM NEW [-o OUT]: adds NEW as a copy of FROM.
+int runCopy(const std::vector<std::string>& args);

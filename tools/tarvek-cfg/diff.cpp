@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "compare.h"
 #include "format.h"
+#include "json_text.h"
 #include "loaded_file.h"
 #include "patch.h"
 #include "shown_text.h"
@@ -72,26 +73,6 @@ bool parseDiffArguments(const std::vector<std::string>& args, DiffRequest& reque
 // ---------------------------------------------------------------------------
 // The report: text lines or JSON lines
 // ---------------------------------------------------------------------------
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            // Bytes of the file's single-byte text as the code points of
-            // the same numbers, so every line is valid JSON.
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string jsonList(const std::vector<std::string>& names) {
     std::string out = "[";

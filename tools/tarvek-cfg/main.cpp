@@ -96,6 +96,48 @@ constexpr Command kCommands[] = {
      "                    Every other line (comments, refused lines) is printed\n"
      "                    as it is, so any file is shown; for git's textconv.\n",
      runTextconv},
+    {"export", "export FILE [-o OUT] [--json]",
+     "  export FILE [-o OUT] [--json]\n"
+     "                    Write FILE's vehicles as a table for a spreadsheet\n"
+     "                    (CSV, to standard output or OUT): a header of column\n"
+     "                    names as diff gives them, one row per vehicle, each\n"
+     "                    value as the file writes it, the flags as one 0/1\n"
+     "                    column each (bit27 for the bit without a name), then\n"
+     "                    the boat, bike and flying values. Identifiers a\n"
+     "                    spreadsheet would read as numbers, dates or truth\n"
+     "                    values are written so they stay text. What the table\n"
+     "                    leaves out is listed on standard error. --json: one\n"
+     "                    JSON object per vehicle and line.\n",
+     runExport},
+    {"import", "import TABLE FILE [-o OUT] [--add]",
+     "  import TABLE FILE [-o OUT] [--add]\n"
+     "                    Take a table as export writes it, or as a spreadsheet\n"
+     "                    saves it again, back into FILE (or into OUT): each\n"
+     "                    value that differs is changed in place, every other\n"
+     "                    byte of FILE stays as it was, and the changes are\n"
+     "                    listed. A row whose vehicle FILE lacks is an error,\n"
+     "                    unless --add adds it. Any error (a column, a cell that\n"
+     "                    is not a number, a row too short) is named by row and\n"
+     "                    column, and nothing is written.\n",
+     runImport},
+    {"get", "get FILE VEHICLE [COLUMN...] [--json]",
+     "  get FILE VEHICLE [COLUMN...] [--json]\n"
+     "                    Print the vehicle's values, one 'COLUMN VALUE' a line\n"
+     "                    (all of them, or the columns named: the table's, or\n"
+     "                    nFlags in hex). --json: one JSON object.\n",
+     runGet},
+    {"set", "set FILE VEHICLE COLUMN=VALUE... [-o OUT]",
+     "  set FILE VEHICLE COLUMN=VALUE... [-o OUT]\n"
+     "                    Change the vehicle's values in FILE (or write OUT),\n"
+     "                    only their text on its lines; refuses a value the\n"
+     "                    editor would not read whole, and writes nothing then.\n",
+     runSet},
+    {"copy", "copy FILE FROM NEW [-o OUT]",
+     "  copy FILE FROM NEW [-o OUT]\n"
+     "                    Add the vehicle NEW to FILE (or write OUT) as a copy of\n"
+     "                    FROM, each of its lines, boat, bike and flying lines\n"
+     "                    too, right below FROM's.\n",
+     runCopy},
 };
 
 constexpr std::string_view kAbout =
@@ -116,7 +158,9 @@ constexpr std::string_view kExitStatusHelp =
     "               merge wrote OUT with conflicts marked in it; apply\n"
     "               found conflicts (and wrote nothing, or with --force\n"
     "               every other change);\n"
-    "             2 usage error, or a file that can't be read or written.\n"
+    "             2 usage error, a file that can't be read or written, or\n"
+    "               import, set or copy refused a value or a row (nothing\n"
+    "               is written then).\n"
     "             diff in git's external diff form exits 0 on changes: git\n"
     "             takes any other status as a failure.\n";
 
