@@ -2,6 +2,7 @@
 // made by diff --patch applied one after another, each changing only the
 // lines it must (patch_apply.h).
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,17 +124,24 @@ int runApply(const std::vector<std::string>& args) {
         }
     }
     std::string original;
-    if (!readWhole(request.file, original, error) || !isHandlingFile(HandlingDocument(original), request.file, error)) {
+    if (!readWhole(request.file, original, error)) {
         printError(error + "; nothing was written");
         return kExitError;
     }
     // Each patch on what the ones before it made.
-    std::string bytes = original;
+    std::optional<HandlingDocument> document(std::in_place, original);
+    if (!isHandlingFile(*document, request.file, error)) {
+        printError(error + "; nothing was written");
+        return kExitError;
+    }
+    std::string bytes;
     std::vector<std::string> conflicts;
     std::vector<std::string> notes;
     std::vector<std::string> summaries;
     for (const Patch& patch : patches) {
-        PatchOutcome outcome = applyPatch(HandlingDocument(std::move(bytes)), patch);
+        if (!document) document.emplace(std::move(bytes));
+        PatchOutcome outcome = applyPatch(*document, patch);
+        document.reset();
         bytes = std::move(outcome.bytes);
         conflicts.insert(conflicts.end(), outcome.conflicts.begin(), outcome.conflicts.end());
         notes.insert(notes.end(), outcome.notes.begin(), outcome.notes.end());

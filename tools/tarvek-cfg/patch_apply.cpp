@@ -104,7 +104,16 @@ private:
         return text;
     }
 
+    // Only the lines the patch names (the vehicles it changes and the places
+    // it adds at) are indexed: a patch is small beside a file.
     void index() {
+        for (const PatchChange& change : patch_.changes) {
+            named_.insert(key(change.kind, change.identifier));
+            named_.insert(key(LineKind::Standard, change.identifier));  // an extra line's vehicle
+            for (ExtraKind kind : kExtraKinds) named_.insert(key(lineKindOf(kind), change.identifier));
+            if (!change.follows.empty()) named_.insert(key(change.kind, change.follows));
+            if (!change.precedes.empty()) named_.insert(key(change.kind, change.precedes));
+        }
         end_ = file_.lineCount();
         const std::size_t ctrlZ = file_.bytes().find('\x1A');
         for (std::size_t i = 0; i < file_.lineCount(); ++i) {
@@ -114,10 +123,11 @@ private:
                 break;
             }
             if (!file_.isDataLine(i) || file_.identifier(i).empty()) continue;
+            if (line.accepted) lastOfKind_[line.kind] = i;
             std::string k = key(line.kind, file_.identifier(i));
+            if (named_.count(k) == 0) continue;
             if (line.accepted) accepted_[k].push_back(i);
             else refused_.emplace(k, i);
-            if (line.accepted) lastOfKind_[line.kind] = i;
         }
     }
 
@@ -357,6 +367,7 @@ private:
 
     const HandlingDocument& file_;
     const Patch& patch_;
+    std::unordered_set<std::string> named_;  // the keys the patch names
     std::unordered_map<std::string, std::vector<std::size_t>> accepted_;
     std::unordered_map<std::string, std::size_t> refused_;  // the first of each
     std::map<LineKind, std::size_t> lastOfKind_;
