@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "atomic_file.h"
 #include "commands.h"
 #include "document.h"
@@ -57,29 +52,10 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& error) 
     return false;
 }
 
-bool writeStandardOutput(const std::string& bytes) {
-#ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return std::fflush(stdout) == 0 && written == bytes.size();
-}
-
 // OUT is replaced only now, with every patch applied: OUT may be FILE.
 int writeResult(const std::string& out, const std::string& bytes) {
-    if (out == "-") {
-        if (writeStandardOutput(bytes)) return kExitClean;
-        printError("cannot write the patched file to standard output");
-        return kExitError;
-    }
-    SaveResult saved = saveFileSafely(out, bytes);
-    if (!saved.ok()) {
-        printError("'" + out + "': " + saved.describe());
-        return kExitError;
-    }
-    if (saved.inPlace) printError("note: '" + out + "': " + saved.inPlaceNote());
-    if (!saved.warning.empty()) printError("warning: '" + out + "': " + saved.warning);
-    return kExitClean;
+    if (out == "-") return writeStandardOutput("the patched file", bytes) ? kExitClean : kExitError;
+    return reportSave(out, saveFileSafely(out, bytes));
 }
 
 std::string counted(std::size_t count, const char* one, const char* many) {
