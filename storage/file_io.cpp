@@ -44,7 +44,7 @@ FileRead openFailure(const std::string& path, int error) {
     // The C library says "Permission denied" also when another program holds
     // the file open without sharing it, which is the usual case here.
     return readFailure(ReadStatus::NoPermission,
-                       systemReason(error) + " (another program may have it open)");
+                       systemReason(error) + "; another program may have it open");
 #else
     return readFailure(ReadStatus::NoPermission, systemReason(error));
 #endif

@@ -556,6 +556,21 @@ TEST(FileIo, saveOfAFileAnotherProgramHoldsSaysSo) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{"h.cfg"});
 }
 
+// Reading a file another program holds without sharing: the reason reads
+// as one phrase, so the editor's "(reason)." has one pair of brackets.
+TEST(FileIo, readOfAFileAnotherProgramHoldsSaysItMayBeOpen) {
+    TempDir dir;
+    const std::string path = dir / "h.cfg";
+    writeFile(path, "old");
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string bytes;
+    FileRead read = readFileContent(path, bytes);
+    CloseHandle(held);
+    EXPECT_EQ(read.status, ReadStatus::NoPermission);
+    EXPECT_EQ(read.describe(), "Permission denied; another program may have it open");
+}
+
 #else
 
 unsigned modeOf(const std::string& path) {
