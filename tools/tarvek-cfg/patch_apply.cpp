@@ -212,28 +212,18 @@ private:
     // reading it back: every other value as it was.
     void writeValueEdits() {
         for (auto& [line, changes] : valueEdits_) {
-            std::string_view content = file_.content(line);
-            std::sort(changes.begin(), changes.end(),
-                      [](const ValueEdit& a, const ValueEdit& b) { return a.index > b.index; });
-            std::string text(content);
-            bool spliced = true;
-            for (const ValueEdit& edit : changes) {
-                std::string_view token = file_.valueToken(line, edit.index);
-                if (token.empty()) {
-                    spliced = false;
-                    break;
-                }
-                std::size_t at = static_cast<std::size_t>(token.data() - content.data());
-                text.replace(at, token.size(), edit.text);
-            }
-            if (!spliced || !readsAsWanted(line, text, changes)) {
+            std::vector<TokenChange> tokens;
+            for (const ValueEdit& edit : changes) tokens.push_back({edit.index, edit.text});
+            const std::string whole = file_.lineWithTokens(line, tokens);
+            const std::string text = whole.substr(0, whole.size() - file_.lineEnd(line).size());
+            if (!readsAsWanted(line, text, changes)) {
                 for (const ValueEdit& edit : changes)
                     conflict(*edit.change, "the file's " + lineNumber(line) + " can't take " + edit.text +
                                                " in place of its text; change it by hand");
                 continue;
             }
             outcome_.applied += changes.size();
-            edits_.replace(line, text + std::string(file_.lineEnd(line)));
+            edits_.replace(line, whole);
         }
     }
 
