@@ -25,7 +25,12 @@
 #           No, leaves the file as it was; the same, and a change another
 #           program made, asked about in a game folder named in the ANSI code
 #           page ('Tomáš Œuvre €'); tarvek-cfg.exe takes /? and says
-#           "is a folder" for a folder.
+#           "is a folder" for a folder;
+#   stage 5 the keyboard compared: seeded random key sequences sent to
+#           tarvek.exe under wine64 and to the Linux editor (build/bin/tarvek,
+#           on a second Xvfb) save the same files and show the same windows
+#           (scripts/keys-differential-lib.sh; TARVEK_KEYS_SEED and
+#           TARVEK_KEYS_COUNT choose the sequences).
 #
 # Usage: scripts/test-windows.sh [--screenshot FILE]
 #   --screenshot FILE  also saves a picture of the editor under Wine to FILE.
@@ -35,6 +40,7 @@ root=$PWD
 source "$root/scripts/e2e-lib.sh"
 source "$root/scripts/wine-scenario-lib.sh"
 source "$root/scripts/pe-resources-lib.sh"
+source "$root/scripts/keys-differential-lib.sh"
 
 screenshot=
 if [ "${1:-}" = "--screenshot" ] && [ -n "${2:-}" ]; then
@@ -178,6 +184,10 @@ scenario_locked_file "$editor" "$root/build-win64/bin/hold_file.exe"
 scenario_ansi_folder "$editor" "$root/build-win64/bin/hold_file.exe"
 scenario_cfg_conventions "$cfg"
 stage_time "stage 4"
+
+stage "stage 5: the same keys to the Linux editor and to tarvek.exe under wine64"
+scenario_keys_differential "$root/build/bin/tarvek" "$editor"
+stage_time "stage 5"
 
 # --- The picture for the docs: a boat, with its labels and panel ----------
 if [ -n "$screenshot" ]; then

@@ -195,8 +195,20 @@ int DropListWidget::handle(int event) {
     }
 }
 
+int rowsInView(int count, int droppedHeight, int closedHeight, int rowHeight);
+int dialogRowHeight();
+
+// How far Page Up and Page Down move in the closed list: a page of the open
+// list less one row. Without a display nothing is measured, and every
+// entry counts as in view.
+int closedPage(const ComboBoxControl& control, const Fl_Widget& closed) {
+    if (!fl_display) return std::max(control.count() - 1, 1);
+    return std::max(rowsInView(control.count(), control.droppedHeight(), closed.h(), dialogRowHeight()) - 1, 1);
+}
+
 // Keys of a focused, closed list, as on Windows: Up/Left and Down/Right
-// move the selection by one, Home and End to the ends, a character to the
+// move the selection by one, Page Up and Page Down by a page of the open
+// list (to the ends where every entry fits), Home and End to the ends, a character to the
 // next entry that starts with it (each character on its own: no search
 // for what was typed before), each with CBN_SELCHANGE also where the
 // selection stays (at an end, or the only entry with that letter); F4,
@@ -215,6 +227,10 @@ bool DropListWidget::handleKey() {
         control_.choose(std::max(selection - 1, 0));
     } else if (key == FL_Down || key == FL_Right) {
         control_.choose(std::min(selection + 1, control_.count() - 1));
+    } else if (key == FL_Page_Up) {
+        control_.choose(std::max(selection - closedPage(control_, *this), 0));
+    } else if (key == FL_Page_Down) {
+        control_.choose(std::min(std::max(selection, 0) + closedPage(control_, *this), control_.count() - 1));
     } else if (key == FL_Home) {
         control_.choose(0);
     } else if (key == FL_End) {

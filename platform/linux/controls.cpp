@@ -10,6 +10,7 @@
 
 #include "combo_box.h"
 #include "dialog.h"
+#include "edit_undo.h"
 #include "layer.h"
 #include "text_encoding.h"
 #include "window_styles.h"
@@ -126,9 +127,14 @@ class EditWidget final : public Fl_Input {
 public:
     EditWidget(EditControl& control, const PixelRect& r);
     int handle(int event) override;
+    // The program set the text: nothing typed before can be undone.
+    void textSet() { undo_.clear(); }
 
 private:
+    int handleKeyOrPaste(int event);
+    void undo();
     EditControl& control_;
+    EditUndo undo_;
 };
 
 class EditControl final : public Control {
@@ -153,6 +159,7 @@ protected:
     void setText(std::string_view text) override {
         widget_.value(utf8FromCp1252(text).c_str());
         widget_.position(0);
+        widget_.textSet();
     }
 
 private:
@@ -174,16 +181,44 @@ EditWidget::EditWidget(EditControl& control, const PixelRect& r)
 
 // A one-line edit takes Up and Down as Left and Right, as on Windows, with
 // Shift extending the selection and Ctrl going by words the same way.
+// Ctrl+Z is the edit's own one-step undo (EditUndo), not FLTK's, whose
+// steps are not the ones Windows takes back.
 int EditWidget::handle(int event) {
     noteFocusEvent(event, control_);
+    if (event != FL_KEYBOARD && event != FL_PASTE) return Fl_Input::handle(event);
     const int key = Fl::event_key();
+    if (event == FL_KEYBOARD && key == 'z' && Fl::event_state(FL_CTRL) && !Fl::event_state(FL_ALT | FL_META)) {
+        undo();
+        return 1;
+    }
     if (event == FL_KEYBOARD && (key == FL_Up || key == FL_Down) && !Fl::event_state(FL_ALT | FL_META)) {
         Fl::e_keysym = key == FL_Up ? FL_Left : FL_Right;
-        const int handled = Fl_Input::handle(event);
+        const int handled = handleKeyOrPaste(event);
         Fl::e_keysym = key;
         return handled;
     }
-    return Fl_Input::handle(event);
+    return handleKeyOrPaste(event);
+}
+
+// Lets FLTK handle the key or the paste, and notes what it changed.
+int EditWidget::handleKeyOrPaste(int event) {
+    const std::string before(value(), static_cast<std::size_t>(size()));
+    const int selectionStart = std::min(position(), mark()), selectionEnd = std::max(position(), mark());
+    const int handled = Fl_Input::handle(event);
+    const std::string_view after(value(), static_cast<std::size_t>(size()));
+    if (after != before) {
+        const TextChange change = findChange(before, after, selectionStart, selectionEnd, position());
+        undo_.record(change, std::string_view(before).substr(change.start, change.end - change.start));
+    }
+    return handled;
+}
+
+void EditWidget::undo() {
+    const EditUndo::Result result = undo_.undo(std::string_view(value(), static_cast<std::size_t>(size())));
+    // replace() notifies as typing does: EN_UPDATE and EN_CHANGE.
+    if (result.text != std::string_view(value(), static_cast<std::size_t>(size())))
+        replace(0, size(), result.text.data(), static_cast<int>(result.text.size()));
+    position(result.selectionEnd, result.selectionStart);
 }
 
 // ============================================================================

@@ -226,6 +226,55 @@ TEST_F(ControlsTest, UpAndDownInAnEditMoveTheCaretAsLeftAndRight) {
     }
 }
 
+// Ctrl+Z takes back what the Windows edit takes back (each row was run on
+// the Windows build under Wine): typing that goes on where the last typing
+// began or ended, or Delete after Delete and BackSpace after BackSpace, is
+// one step; the text put back is selected; a second Ctrl+Z undoes the
+// undo; a text set by the program clears the step but keeps its place.
+// Each row starts from "2600.00" all selected, as Tab leaves it.
+TEST_F(ControlsTest, CtrlZInAnEditUndoesTheStepWindowsUndoes) {
+    open();
+    constexpr int kSetText = 0, kUndo = 1;  // not keys: the program sets "2600.00"; Ctrl+Z
+    struct Key {
+        int key, state;
+        const char* text;
+    };
+    const Key end{FL_End, 0, ""}, home{FL_Home, 0, ""}, left{FL_Left, 0, ""}, backSpace{FL_BackSpace, 0, ""},
+        del{FL_Delete, 0, ""}, undo{kUndo, 0, ""}, setText{kSetText, 0, ""}, shiftLeft{FL_Left, FL_SHIFT, ""},
+        shiftEnd{FL_End, FL_SHIFT, ""}, k1{'1', 0, "1"}, k2{'2', 0, "2"}, k3{'3', 0, "3"}, k4{'4', 0, "4"},
+        k5{'5', 0, "5"}, k7{'7', 0, "7"}, k8{'8', 0, "8"}, k9{'9', 0, "9"}, k0{'0', 0, "0"};
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"typing over the selection, undone", {k5, undo, k9}, "9"},
+        {"undo undone", {k5, undo, undo, k9}, "9"},
+        {"BackSpace after BackSpace is one step", {end, k1, k2, backSpace, backSpace, backSpace, undo, k9}, "2600.09"},
+        {"Delete after Delete is one step", {home, del, del, undo, k9}, "900.00"},
+        {"typing elsewhere is a new step", {end, k1, home, k2, end, k3, undo, k9}, "22600.0019"},
+        {"typing in front of the last typing goes on its step", {end, k1, k2, k3, home, k4, undo, k9}, "92600.00123"},
+        {"BackSpace after typing is a new step", {end, k1, k2, left, backSpace, undo, k9}, "2600.0092"},
+        {"BackSpace then Delete elsewhere", {end, backSpace, backSpace, home, del, undo, k9}, "9600."},
+        {"a deleted selection", {end, shiftLeft, shiftLeft, backSpace, undo, k9}, "2600.9"},
+        {"three undos", {home, shiftEnd, k7, k8, undo, undo, undo, k9}, "9"},
+        {"a character typed where the same one follows", {end, left, k0, undo, k9}, "2600.090"},
+        {"after the program set the text, at the old place", {end, k1, setText, undo, k9}, "2600.009"},
+    };
+    auto& mass = static_cast<Fl_Input&>(widget(kMass));
+    for (const Case& c : cases) {
+        SendMessageA(item(kMass), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2600.00"));
+        mass.position(mass.size(), 0);
+        for (const Key& k : c.keys) {
+            if (k.key == kSetText) SendMessageA(item(kMass), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2600.00"));
+            else if (k.key == kUndo) EXPECT_TRUE(pressKey(mass, 'z', "", FL_CTRL)) << c.what;
+            else pressKey(mass, k.key, k.text, k.state);
+        }
+        EXPECT_EQ(text(kMass), c.after) << c.what;
+    }
+}
+
 // Each key that moves notifies, also where the selection stays, as the
 // Windows build does under Wine; a letter no entry starts with does not.
 TEST_F(ControlsTest, KeysInAFocusedListMoveTheSelectionAndNotifyEvenAtAnEnd) {
@@ -247,6 +296,9 @@ TEST_F(ControlsTest, KeysInAFocusedListMoveTheSelectionAndNotifyEvenAtAnEnd) {
         {FL_End, "", 2, true},   {FL_End, "", 2, true},
         {'r', "r", 1, true},     {'r', "r", 1, true},  // the only entry with R
         {'q', "q", 1, false},
+        // Every entry fits in the open list: a page goes to an end.
+        {FL_Page_Up, "", 0, true}, {FL_Page_Up, "", 0, true},
+        {FL_Page_Down, "", 2, true}, {FL_Page_Down, "", 2, true},
     };
     Fl_Widget& list = widget(kDriveType);
     for (const Case& c : cases) {
