@@ -12,6 +12,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -27,11 +28,23 @@ namespace {
 constexpr UINT kIconMask = 0x000000F0;
 constexpr UINT kButtonsMask = 0x0000000F;
 constexpr UINT kDefaultButtonMask = 0x00000F00;
-constexpr int kMargin = 12;
+
+// The box laid out as Windows lays it out (measured on our Windows build
+// under Wine), in pixels at a scale of 1: the text, and left of it the
+// icon, centred on each other, 9 pixels from the top and 12 from the sides,
+// 12 between icon and text; lines wrapped at 264 pixels; the buttons
+// 8 pixels below, centred, 16 apart, 9 from the bottom; the box as wide as
+// the text or the buttons need.
+constexpr int kSide = 12;
+constexpr int kTop = 9;
+constexpr int kBottom = 9;
 constexpr int kIconSize = 32;
-constexpr int kMaxTextWidth = 420;
-constexpr int kMinWindowWidth = 200;
-constexpr int kButtonGap = 6;
+constexpr int kIconGap = 12;
+constexpr int kMaxTextWidth = 264;
+constexpr int kButtonsGap = 8;
+constexpr int kBoxButtonWidth = 48;
+constexpr int kBoxButtonHeight = 24;
+constexpr int kButtonGap = 16;
 
 struct ButtonSpec {
     const char* label;
@@ -53,6 +66,71 @@ void answerWithButton(Fl_Widget* button, void* result) {
 void answerWithCloseBox(Fl_Widget* window, void*) {
     boxOf(window).cancel();
 }
+
+// Whether a line may break after `c`, as the system's message box breaks a
+// path: after a space, a hyphen or a slash.
+bool breaksAfter(char c) { return c == ' ' || c == '-' || c == '/' || c == '\\'; }
+
+// The width of `text` in the current font, a space that ends it left out.
+int lineWidth(const std::string& text) {
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return static_cast<int>(fl_width(text.c_str(), static_cast<int>(n)));
+}
+
+// Where `text` (UTF-8) may be cut for a line of at most `maxWidth` pixels
+// when no break fits: after the last whole character that fits, at least
+// one.
+std::size_t fittingPrefix(const std::string& text, int maxWidth) {
+    std::size_t fits = 0;
+    for (std::size_t at = 1; at <= text.size(); ++at) {
+        if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (fl_width(text.c_str(), static_cast<int>(at)) > maxWidth) break;
+        fits = at;
+    }
+    return fits > 0 ? fits : std::min<std::size_t>(text.size(), 1);
+}
+
+}  // namespace
+
+std::string wrapMessageText(const std::string& text, int maxWidth) {
+    std::string wrapped, line;
+    const auto endLine = [&](std::string done) {
+        while (!done.empty() && done.back() == ' ') done.pop_back();
+        wrapped += done;
+        wrapped += '\n';
+    };
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        // The next piece: up to and including a break character, or a line end.
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\n' && !breaksAfter(text[end])) ++end;
+        const bool lineEnds = end >= text.size() || text[end] == '\n';
+        std::string piece = text.substr(at, end - at + (lineEnds ? 0 : 1));
+        if (!line.empty() && lineWidth(line + piece) > maxWidth) {
+            endLine(line);
+            line.clear();
+            while (!piece.empty() && piece.front() == ' ' && line.empty()) piece.erase(0, 1);
+        }
+        line += piece;
+        // A piece wider than a whole line is cut where it must be.
+        while (lineWidth(line) > maxWidth) {
+            const std::size_t cut = fittingPrefix(line, maxWidth);
+            endLine(line.substr(0, cut));
+            line.erase(0, cut);
+        }
+        if (lineEnds) {
+            if (end >= text.size()) break;
+            endLine(line);
+            line.clear();
+        }
+        at = end + 1;
+    }
+    wrapped += line;
+    return wrapped;
+}
+
+namespace {
 
 // The information icon: a blue disc with a white "i".
 void addInformationIcon(int x, int y) {
@@ -86,7 +164,7 @@ Fl_Button* addButtons(UINT type, int windowW, int y) {
     const bool yesNo = (type & kButtonsMask) == MB_YESNO;
     const ButtonSpec* specs = yesNo ? kYesNoButtons : kOkButtons;
     const int count = yesNo ? 2 : 1;
-    const int buttonW = scaled(kButtonWidth), buttonH = scaled(kButtonHeight), gap = scaled(kButtonGap);
+    const int buttonW = scaled(kBoxButtonWidth), buttonH = scaled(kBoxButtonHeight), gap = scaled(kButtonGap);
     int x = (windowW - (count * buttonW + (count - 1) * gap)) / 2;
     const int defaultIndex = yesNo && (type & kDefaultButtonMask) == MB_DEFBUTTON2 ? 1 : 0;
     Fl_Button* defaultButton = nullptr;
@@ -150,30 +228,31 @@ void MessageBoxWindow::answer(int result) {
 
 std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const char* caption,
                                                         UINT type) {
-    const std::string textUtf8 = utf8FromCp1252(text ? text : "");
     const UINT icon = type & kIconMask;
     const bool hasIcon = icon == MB_ICONINFORMATION || icon == MB_ICONWARNING;
     const bool yesNo = (type & kButtonsMask) == MB_YESNO;
 
-    const int margin = scaled(kMargin), iconSize = hasIcon ? scaled(kIconSize) : 0;
-    const int buttonsW = scaled(kButtonWidth) * (yesNo ? 2 : 1) + (yesNo ? scaled(kButtonGap) : 0);
-    const int buttonH = scaled(kButtonHeight);
-    const int minWindowW = scaled(kMinWindowWidth);
-    auto window = std::make_unique<MessageBoxWindow>(minWindowW, minWindowW);
+    const int side = scaled(kSide), iconSize = hasIcon ? scaled(kIconSize) : 0;
+    const int buttonsW = scaled(kBoxButtonWidth) * (yesNo ? 2 : 1) + (yesNo ? scaled(kButtonGap) : 0);
+    const int buttonH = scaled(kBoxButtonHeight);
+    auto window = std::make_unique<MessageBoxWindow>(buttonsW + 2 * side, buttonH);
     window->copy_label(utf8FromCp1252(caption ? caption : "Error").c_str());
-    auto* message = new PlainText(0, 0, 0, 0, textUtf8);
+    fl_font(kDialogFont, dialogFontSize());
+    const std::string lines = wrapMessageText(utf8FromCp1252(text ? text : ""), scaled(kMaxTextWidth));
+    auto* message = new PlainText(0, 0, 0, 0, lines);
     useDialogFont(*message);
     int textW = 0, textH = 0;
-    message->measure(scaled(kMaxTextWidth), textW, textH);
-    const int textX = margin + (hasIcon ? iconSize + margin : 0);
+    message->measure(INT_MAX, textW, textH);
+    const int textX = side + (hasIcon ? iconSize + scaled(kIconGap) : 0);
     const int bodyH = std::max(textH, iconSize);
-    const int windowW = std::max({textX + textW + margin, minWindowW, buttonsW + 2 * margin});
-    const int windowH = margin + bodyH + margin + buttonH + margin;
+    const int windowW = std::max(textX + textW + side, buttonsW + 2 * side);
+    const int buttonsY = scaled(kTop) + bodyH + scaled(kButtonsGap);
+    const int windowH = buttonsY + buttonH + scaled(kBottom);
 
     window->size(windowW, windowH);
-    message->resize(textX, margin + (bodyH - textH) / 2, textW, textH);
-    if (hasIcon) addIcon(icon, margin, margin);
-    Fl_Button* defaultButton = addButtons(type, windowW, windowH - margin - buttonH);
+    message->resize(textX, scaled(kTop) + (bodyH - textH) / 2, textW, textH);
+    if (hasIcon) addIcon(icon, side, scaled(kTop) + (bodyH - iconSize) / 2);
+    Fl_Button* defaultButton = addButtons(type, windowW, buttonsY);
     window->end();
     // Escape and the close box: OK in an OK box; a Yes/No box has no
     // Cancel button, and Wine answers IDCANCEL there.

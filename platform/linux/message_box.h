@@ -4,6 +4,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <memory>
+#include <string>
 
 #include "windows_api.h"
 
@@ -36,11 +37,17 @@ private:
     int cancelAnswer_ = IDOK;
 };
 
+// `text` (UTF-8) in lines of at most `maxWidth` pixels in the current font,
+// joined by line breaks: its own line breaks kept, a line broken after the
+// last space, hyphen or slash that fits (the space dropped), and a piece
+// with no such place cut after the last character that fits.
+std::string wrapMessageText(const std::string& text, int maxWidth);
+
 // The message box window, built but not shown: the caption as its title
 // (null gives "Error", as on Windows), the text, the icon of `type`'s icon
 // bits (information "i" or warning "!"; none for the others), and its
 // buttons: OK, or Yes and No for MB_YESNO, the second the default with
-// MB_DEFBUTTON2. Texts are Windows-1252 and shown as UTF-8. Needs the
+// MB_DEFBUTTON2; laid out as the system lays out its message box. Texts are Windows-1252 and shown as UTF-8. Needs the
 // display open, since the text is measured to size the window.
 std::unique_ptr<MessageBoxWindow> buildMessageBoxWindow(const char* text, const char* caption,
                                                         UINT type);
