@@ -3,6 +3,8 @@
 # and after each sequence both save; the saved files and the windows shown
 # must be the same. Wine stands for Windows here: where the two differ, the
 # Linux layer is the one to change.
+# Also the message boxes compared: the same three boxes shown by the system
+# under Wine and by the Linux layer, measured.
 # Sourced by scripts/test-windows.sh after scripts/e2e-lib.sh and
 # scripts/wine-scenario-lib.sh (which set wine, out, pass, fail and the
 # waits); sets no shell options of its own.
@@ -115,6 +117,19 @@ stop_both_editors() {
   wait_exit "$wine_pid" >/dev/null || true
 }
 
+# Starts an Xvfb for the Linux programs beside Wine's (its number written to
+# $out/$1-display): sets linux_display (":N") and linux_display_pid.
+start_linux_display() {
+  Xvfb -displayfd 4 $xvfb_args -nolisten tcp 4>"$out/$1-display" >/dev/null 2>&1 &
+  linux_display_pid=$!
+  for _ in $(seq 1 50); do
+    [ -s "$out/$1-display" ] && break
+    sleep 0.1
+  done
+  [ -s "$out/$1-display" ] || return 1
+  linux_display=:$(head -1 "$out/$1-display")
+}
+
 # The comparison, Linux editor $1 and Windows editor $2 on the demo game.
 scenario_keys_differential() {
   keys_linux=$1 keys_wine=$2
@@ -130,14 +145,9 @@ scenario_keys_differential() {
     fi
     return
   fi
-  local linux_xvfb=
-  Xvfb -displayfd 4 $xvfb_args -nolisten tcp 4>"$out/keys-display" >/dev/null 2>&1 &
-  linux_xvfb=$!
-  for _ in $(seq 1 50); do
-    [ -s "$out/keys-display" ] && break
-    sleep 0.1
-  done
-  keys_linux_display=:$(head -1 "$out/keys-display")
+  local linux_xvfb
+  start_linux_display keys || { fail "the keyboard comparison: no second Xvfb"; return; }
+  keys_linux_display=$linux_display linux_xvfb=$linux_display_pid
   if ! start_both_editors examples/demo-game/data/handling.cfg; then
     fail "the keyboard comparison: an editor did not open"
     kill "$linux_pid" "$wine_pid" "$linux_xvfb" 2>/dev/null || true
@@ -178,4 +188,65 @@ scenario_keys_differential() {
   [ "$differences" = 0 ] &&
     pass "$count key sequences (seeds $seed to $((seed + count - 1))) save the same file and show the same windows on Linux and under $kind ($((SECONDS - start)) s)" ||
     fail "$differences of $count key sequences differ between Linux and $kind (seeds and keys above; TARVEK_KEYS_SEED=N TARVEK_KEYS_COUNT=1 repeats one)"
+}
+
+# Shows box $1 (caption $2, text $3 with "\n" for line breaks, MB_ flags $4
+# in hex) with message_box_probe.exe $5 under Wine and with the layer's probe
+# $6 on display $linux_display; prints the client sizes "W H W H" (Wine's
+# unmanaged window less the frame Wine draws: 2 pixels each side, a caption
+# 19 high), or nothing when a box did not show.
+measure_boxes() {
+  local wine_pid linux_pid id lid wine_size linux_size
+  "$wine" "$5" "$2" "$3" "$4" >/dev/null 2>&1 &
+  wine_pid=$!
+  DISPLAY=$linux_display "$6" message-box "$2" "$3" "$4" >/dev/null 2>&1 &
+  linux_pid=$!
+  if id=$(wait_window "$2") && lid=$(DISPLAY=$linux_display wait_window "$2"); then
+    sleep 0.5
+    wine_size=$(xwininfo -id "$id" | awk '/Width:/ {w = $2 - 4} /Height:/ {h = $2 - 23} END {print w, h}')
+    linux_size=$(DISPLAY=$linux_display xwininfo -id "$lid" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+    import -window "$id" "$out/box-${1// /-}-wine.png" 2>/dev/null || true
+    DISPLAY=$linux_display import -window "$lid" "$out/box-${1// /-}-linux.png" 2>/dev/null || true
+    echo "$wine_size $linux_size"
+    focus "$id"
+    xdotool key Return 2>/dev/null || true
+    DISPLAY=$linux_display xdotool windowfocus "$lid" key Return 2>/dev/null || true
+  fi
+  wait_exit "$wine_pid" >/dev/null || true
+  wait_exit "$linux_pid" >/dev/null || true
+}
+
+# The editor's kinds of box under Wine (message_box_probe.exe $1) and on
+# Linux (platform_services_probe $2): one line, eight lines, a long path.
+# The fonts differ a little, so the client areas must agree to within 12
+# pixels across and 2 pixels a line down (laid out otherwise, a box is 80
+# pixels too wide for one line, or several hundred for a path).
+scenario_message_box_layout() {
+  local probe=$1 linux_probe=$2 name caption text type lines size ww wh lw lh
+  if [ ! -x "$linux_probe" ]; then
+    if [ -n "${TARVEK_LINUX_SAVED:-}" ]; then fail "the layer's probe $linux_probe is not built"
+    else echo "SKIP: message boxes compared: no $linux_probe (cmake --build --preset default)"; fi
+    return
+  fi
+  start_linux_display boxes || { fail "message boxes compared: no second Xvfb"; return; }
+  local path='Tarvek could not write /home/modder/games/Corvale-Definitive-Edition-Modding-Workspace/mods/heavy-trucks-and-buses-overhaul-v3.2.1/staging/build-output/data/handling.cfg: Permission denied'
+  local eight='Tarvek reads 6 values only in part:\nline 91: SKARVEL fMass\nline 92: NETTLECAB fDragMult\nline 95: ZIPPET nFlags\nline 96: ALDERVAN fMass\nline 97: BRACKENBUS fTractionBias\nline 98: DELMORRAN fBrakeBias\nSave anyway?'
+  while IFS='|' read -r name caption type lines text <&5; do
+    size=$(measure_boxes "$name" "$caption" "$text" "$type" "$probe" "$linux_probe")
+    if [ -z "$size" ]; then
+      fail "message box '$name': a box did not show"
+      continue
+    fi
+    read -r ww wh lw lh <<<"$size"
+    if ((lw - ww <= 12 && ww - lw <= 12 && lh - wh <= 2 * lines + 2 && wh - lh <= 2 * lines + 2)); then
+      pass "message box '$name': ${lw}x${lh} on Linux, ${ww}x${wh} under $kind"
+    else
+      fail "message box '$name': ${lw}x${lh} on Linux, ${ww}x${wh} under $kind ($out/box-*.png)"
+    fi
+  done 5<<BOXES
+one line|Info|0|1|Saved handling.cfg
+eight lines|Warning|134|8|$eight
+long path|Error|40|4|$path
+BOXES
+  kill "$linux_display_pid" 2>/dev/null || true
 }

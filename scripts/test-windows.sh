@@ -30,7 +30,10 @@
 #           tarvek.exe under wine64 and to the Linux editor (build/bin/tarvek,
 #           on a second Xvfb) save the same files and show the same windows
 #           (scripts/keys-differential-lib.sh; TARVEK_KEYS_SEED and
-#           TARVEK_KEYS_COUNT choose the sequences).
+#           TARVEK_KEYS_COUNT choose the sequences); and the system's
+#           message box under wine64 (message_box_probe.exe) and the layer's
+#           (platform_services_probe) measured for one line, eight lines and
+#           a long path.
 #
 # Usage: scripts/test-windows.sh [--screenshot FILE]
 #   --screenshot FILE  also saves a picture of the editor under Wine to FILE.
@@ -187,6 +190,7 @@ stage_time "stage 4"
 
 stage "stage 5: the same keys to the Linux editor and to tarvek.exe under wine64"
 scenario_keys_differential "$root/build/bin/tarvek" "$editor"
+scenario_message_box_layout "$root/build-win64/bin/message_box_probe.exe" "$root/build/bin/platform_services_probe"
 stage_time "stage 5"
 
 # --- The picture for the docs: a boat, with its labels and panel ----------
