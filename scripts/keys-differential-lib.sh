@@ -10,8 +10,12 @@
 # waits); sets no shell options of its own.
 #
 #   TARVEK_KEYS_SEED    the first sequence's seed (default 2301); sequence i
-#                       has seed + i, so any one can be run again alone
+#                       has seed + i. Both editors run through all sequences,
+#                       so a sequence run alone starts where a fresh start
+#                       leaves the focus, not where the earlier ones did.
 #   TARVEK_KEYS_COUNT   how many sequences (default 60)
+# After a difference both editors start again on the file Wine saved, so
+# one difference is told once.
 
 # The keys a sequence draws from (xdotool names), one entry each; a key
 # listed twice comes twice as often. Opening a menu is always followed by
@@ -178,7 +182,6 @@ scenario_keys_differential() {
     [ "$linux_boxes" = "$wine_boxes" ] || echo "  Save's boxes: Linux $linux_boxes, Wine $wine_boxes"
     diff <(tr -d '\r' <"$out/keys-linux/data/handling.cfg") <(tr -d '\r' <"$out/keys-wine/data/handling.cfg") |
       grep '^[<>]' | sed 's/^</  Linux:/; s/^>/  Wine: /' | cut -c1-160  || true
-    # Both start again from Wine's file, so one difference is told once.
     cp "$out/keys-wine/data/handling.cfg" "$out/keys-restart.cfg"
     stop_both_editors
     start_both_editors "$out/keys-restart.cfg" || { fail "the keyboard comparison: an editor did not open again"; break; }
@@ -187,7 +190,7 @@ scenario_keys_differential() {
   kill "$linux_xvfb" 2>/dev/null || true
   [ "$differences" = 0 ] &&
     pass "$count key sequences (seeds $seed to $((seed + count - 1))) save the same file and show the same windows on Linux and under $kind ($((SECONDS - start)) s)" ||
-    fail "$differences of $count key sequences differ between Linux and $kind (seeds and keys above; TARVEK_KEYS_SEED=N TARVEK_KEYS_COUNT=1 repeats one)"
+    fail "$differences of $count key sequences differ between Linux and $kind (seeds and keys above; TARVEK_KEYS_SEED and TARVEK_KEYS_COUNT run them again)"
 }
 
 # Shows box $1 (caption $2, text $3 with "\n" for line breaks, MB_ flags $4
