@@ -38,6 +38,10 @@ TEST(LineCursor, nextTokenSplitsAtSpacesAndTabsOnly) {
         {"a,b;c\r\n", {"a,b;c\r\n"}},
         {"one\vtwo\fthree\rfour", {"one\vtwo\fthree\rfour"}},
         {"x \t \t y\t", {"x", "y"}},
+        // Runs of eight bytes and more, and runs that end at the line's end.
+        {"abcdefghijklmnopq \t \t \t \t \t r", {"abcdefghijklmnopq", "r"}},
+        {"         \t\t\t\t\t\t\t\t12345678", {"12345678"}},
+        {"1234567 12345678\t123456789", {"1234567", "12345678", "123456789"}},
     };
     for (const TokenCase& c : cases) {
         EXPECT_EQ(allTokens(c.line), c.tokens) << "line: '" << c.line << "'";
@@ -140,6 +144,10 @@ TEST(LineCursor, readFloatTakesTheTokenAsTheGeneralPathDoes) {
         "1.5E 2", "2.5x 3", "1.5\n", "1.5 \n", "123456789012345 1", "1234567890123456 1",
         "0.000000000000001 1", "99999999999999.9\t", "1.2.3 4", "--1 2", "\r1.5 2", "   \t 42.25",
         "3.154e-01\t2", "1.5e-3x 2", "2.5E+3\n", "1e0005 1", "1e+ 2", "12.5e-2,7 1", "7e-16 1", "4e15\t\t1",
+        // Digits read eight at a time: runs up to, across and past a word.
+        "12345678 1", "123456789\t1", "1234567.8 1", "12345678.1234567 1", "12345678.12345678 1",
+        "0.12345678\t1", "-87654321.5e-3 1", "00000000000000001.5 2", "1\t\t\t\t\t\t\t\t\t\t2",
+        "12345678", "1234567", "9", "1,5 2", "1.5;", "          \t\t   7.5 1",
     };
     for (const char* line : lines) {
         LineCursor fast(line);
@@ -149,6 +157,25 @@ TEST(LineCursor, readFloatTakesTheTokenAsTheGeneralPathDoes) {
         float expected = parseFloatText(nextToken(general));
         EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << line << ": " << value << " vs " << expected;
         EXPECT_EQ(fast.rest.data(), general.rest.data()) << line;
+    }
+}
+
+// A token the conversion does not read whole is named, whichever path read
+// it; the line end a last token carries does not count.
+TEST(LineCursor, readFloatNamesATokenReadOnlyInPart) {
+    const struct {
+        const char* line;
+        const char* partly;
+    } cases[] = {
+        {"1,5 2", "1,5"}, {"1.5;x\t2", "1.5;x"}, {"12345678,9 1", "12345678,9"}, {"heavy 1", "heavy"},
+        {"1.5 2", ""},    {"1.5\n", ""},         {"1.5\r\n", ""},             {"1.5e3 1", ""},
+    };
+    for (const auto& c : cases) {
+        LineCursor cursor(c.line);
+        float value = 0;
+        std::string_view partly;
+        ASSERT_EQ(readFloat(cursor, value, &partly), 0) << c.line;
+        EXPECT_EQ(partly, c.partly) << c.line;
     }
 }
 
