@@ -170,6 +170,8 @@ TEST(TarvekCfgErrors, FullStandardOutputIsAnErrorNotSuccess) {
          "tarvek-cfg: cannot write the differences to standard output: No space left on device\n"},
         {{"merge", kFixtures + "clean.cfg", kFixtures + "clean.cfg", kFixtures + "clean.cfg", "-o", "-"},
          "tarvek-cfg: cannot write the merged file to standard output: No space left on device\n"},
+        {{"textconv", kFixtures + "clean.cfg"},
+         "tarvek-cfg: cannot write the text to standard output: No space left on device\n"},
     };
     for (const FullCase& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -8,15 +8,11 @@
 // line by line as text: git never stops on it.
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "commands.h"
 #include "compare.h"
@@ -27,28 +23,24 @@
 
 namespace {
 
-// Standard output a block at a time.
+// What textconv writes, handed to the sink a block at a time.
 class Output {
 public:
-    Output() {
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        text_.reserve(kBlock + 4096);
-    }
+    explicit Output(const ByteSink& sink) : sink_(sink) { text_.reserve(kBlock + 4096); }
     void add(std::string_view piece) {
         text_ += piece;
         if (text_.size() >= kBlock) flush();
     }
+    // False once any block could not be written.
     bool flush() {
-        if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size()) failed_ = true;
+        if (!failed_ && !text_.empty() && !sink_(text_)) failed_ = true;
         text_.clear();
         return !failed_;
     }
-    bool finish() { return flush() && std::fflush(stdout) == 0 && !failed_; }
 
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 16;
+    const ByteSink& sink_;
     std::string text_;
     bool failed_ = false;
 };
@@ -104,25 +96,27 @@ int runTextconv(const std::vector<std::string>& args) {
         printError("cannot open '" + path + "': " + read.describe());
         return kExitError;
     }
-    Output out;
-    TextModeLines lines(stream);
-    TextLine piece;
-    while (lines.next(piece)) addPiece(out, piece);
-    int readError = errno;
-    // Text after a Ctrl-Z byte is no line of the editor's, but it is the file's.
-    if (lines.endedAtCtrlZ()) {
-        out.add("\x1A");
-        out.add(lines.bytesAfterCtrlZ());
-    }
+    bool readFailed = false;
+    int readError = 0;
+    const bool written = writeStandardOutput("the text", [&](const ByteSink& sink) {
+        Output out(sink);
+        TextModeLines lines(stream);
+        TextLine piece;
+        while (lines.next(piece)) addPiece(out, piece);
+        readError = errno;
+        readFailed = lines.readFailed();
+        // Text after a Ctrl-Z byte is no line of the editor's, but it is the file's.
+        if (lines.endedAtCtrlZ()) {
+            out.add("\x1A");
+            out.add(lines.bytesAfterCtrlZ());
+        }
+        return out.flush();
+    });
     std::fclose(stream);
-    if (lines.readFailed()) {
-        out.finish();
+    if (readFailed) {
         printError("cannot read '" + path + "': " + readStoppedEarly(readError).describe());
         return kExitError;
     }
-    if (!out.finish()) {
-        printError("cannot write to standard output");
-        return kExitError;
-    }
+    if (!written) return kExitError;
     return kExitClean;
 }
