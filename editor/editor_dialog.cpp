@@ -26,11 +26,6 @@ constexpr SlotControls kPanelSlots[kExtraValueCount] = {
     {IDC_EXTRA_EDIT_17, IDC_EXTRA_LABEL_17}, {IDC_EXTRA_EDIT_18, IDC_EXTRA_LABEL_18},
 };
 
-// The entries of the four choice lists; an entry's index is its meaning.
-const char* const kDriveTypeEntries[] = {"FWD", "RWD", "4WD"};
-const char* const kEngineTypeEntries[] = {"Petrol", "Diesel", "Electric"};
-const char* const kLightEntries[] = {"Long", "Small", "Big", "Tall"};
-
 HWND dialog() { return editorView().dialog; }
 
 LRESULT sendTo(int control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -39,12 +34,6 @@ LRESULT sendTo(int control, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) 
 
 void addEntry(int list, const char* text) {
     sendTo(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-}
-
-template <std::size_t N>
-void fillList(int list, const char* const (&entries)[N]) {
-    sendTo(list, CB_RESETCONTENT);
-    for (const char* entry : entries) addEntry(list, entry);
 }
 
 // The record of the vehicle list's selected entry: the first in file order
@@ -147,10 +136,7 @@ void setUpControls() {
     sendTo(IDC_VEHICLE_LIST, CB_RESETCONTENT);
     for (const HandlingRecord& record : session().handlingSet.records)
         addEntry(IDC_VEHICLE_LIST, record.identifier);
-    fillList(IDC_DRIVE_TYPE, kDriveTypeEntries);
-    fillList(IDC_ENGINE_TYPE, kEngineTypeEntries);
-    fillList(IDC_FRONT_LIGHTS, kLightEntries);
-    fillList(IDC_REAR_LIGHTS, kLightEntries);
+    fillValueLists();
 
     sendTo(IDC_VEHICLE_LIST, CB_SETCURSEL, 0);
     editorView().CurrentRecord = selectedVehicle();

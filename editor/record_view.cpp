@@ -63,9 +63,6 @@ const EditField kListFields[] = {
     {IDC_REAR_LIGHTS, &standardColumn("nRearLights")},
 };
 
-constexpr int kStandardDecimals = 2;
-constexpr int kPanelDecimals = 6;
-
 // The check box of each flag bit, bit 0 first.
 constexpr int kFlagBoxes[kFlagCount] = {
     IDC_FLAG_1G_BOOST,        IDC_FLAG_2G_BOOST,      IDC_FLAG_REV_BONNET,
@@ -220,7 +217,7 @@ void commitList(const EditField& field, HandlingRecord& record) {
     if (index < 0) return;
     if (column.kind != ColumnKind::Choice)
         intOf(record, column) = static_cast<std::int32_t>(index);
-    else if (static_cast<std::size_t>(index) < std::strlen(column.choices))
+    else if (static_cast<std::size_t>(index) < entryCount(column))
         choiceOf(record, column) = column.choices[index];
 }
 
@@ -257,7 +254,7 @@ void showPanel(HandlingRecord& record) {
         if (name.empty())
             setText(slot.edit, "");
         else
-            showFloat(slot.edit, source.extra->values[index], kPanelDecimals);
+            showFloat(slot.edit, source.extra->values[index], source.kind->values[index].shownDecimals);
     }
 }
 
@@ -270,7 +267,7 @@ void commitPanel(HandlingRecord& record) {
         EditRead read;
         float& value = source.extra->values[index];
         char shown[32];
-        floatEditText(shown, value, kPanelDecimals);
+        floatEditText(shown, value, column.shownDecimals);
         value = readFloat(edit, read);
         // A slot the kind does not use is disabled and blank; it stores 0.
         if (column.name.empty()) continue;
@@ -304,6 +301,16 @@ void floatEditText(char (&text)[32], float value, int decimals) {
     *result.ptr = '\0';
 }
 
+void fillValueLists() {
+    for (const EditField& field : kListFields) {
+        sendTo(field.control, CB_RESETCONTENT);
+        for (std::size_t entry = 0; entry < entryCount(*field.column); ++entry) {
+            const std::string text(field.column->entries[entry]);
+            sendTo(field.control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+    }
+}
+
 void bindExtraSlot(int slot, int editId, int labelId) {
     ExtraSlot& bound = editorView().ExtraPanel[slot - 1];
     bound.edit = GetDlgItem(dialog(), editId);
@@ -317,7 +324,7 @@ void showRecord() {
     for (const EditField& field : kEditFields) {
         if (field.column->kind == ColumnKind::Float)
             showFloat(GetDlgItem(dialog(), field.control), floatOf(*record, *field.column),
-                      kStandardDecimals);
+                      field.column->shownDecimals);
         else
             showInt(field.control, intOf(*record, *field.column));
     }
@@ -346,7 +353,7 @@ void commitRecord() {
         char shown[32];
         if (field.column->kind == ColumnKind::Float) {
             float& value = floatOf(*record, *field.column);
-            floatEditText(shown, value, kStandardDecimals);
+            floatEditText(shown, value, field.column->shownDecimals);
             value = readFloat(edit, read);
             saved = writtenFloat(value, field.column->decimals);
         } else {

@@ -46,6 +46,11 @@ EditorView& editorView();
 // identifier and keeps their handles in the ExtraPanel.
 void bindExtraSlot(int slot, int editId, int labelId);
 
+// Fills the four drop-down lists of standard values (drive type, engine
+// type, front and rear lights) with their columns' entries, in order, so an
+// entry's index is what it stands for.
+void fillValueLists();
+
 // Puts the CurrentRecord into the controls: numbers as text, the drive,
 // engine and light types as list selections, bABS and flag bits 0 to 26 as
 // check boxes, the nine labels with a boat meaning, and the extra panel

@@ -68,7 +68,14 @@ struct StandardColumn {
     std::string_view boatMeaning = {};  // what a boat uses the value for, "" if the same
     const char* choices = nullptr;      // Choice and Abs: the allowed characters
     std::string_view choiceWords = {};  // Choice and Abs: them in words, "F, R or 4"
+    // The entries of the editor's drop-down list of the value, in list order:
+    // entry n stands for the n-th of a Choice column's characters, or for the
+    // Int value n. None: the editor shows the value in an edit.
+    std::array<std::string_view, 4> entries = {};
+    int shownDecimals = 2;  // Float: decimals the editor's edit shows
 };
+
+inline constexpr std::array<std::string_view, 4> kLightEntries = {"Long", "Small", "Big", "Tall"};
 
 #define TARVEK_COLUMN(letter, member, kind, ...) \
     {letter, #member, ColumnKind::kind, offsetof(HandlingRecord, member), __VA_ARGS__}
@@ -91,8 +98,10 @@ inline constexpr std::array<StandardColumn, kStandardFieldCount> kStandardColumn
     TARVEK_COLUMN("M", TransmissionData.nNumberOfGears, Int, 0, "\t", kDocumented, 1, 4),
     TARVEK_COLUMN("N", TransmissionData.fMaxVelocity, Float, 2, "\t", kDocumented, 5, 150),
     TARVEK_COLUMN("O", TransmissionData.fEngineAcceleration, Float, 2, "\t", kDocumented, 0.1, 10),
-    TARVEK_COLUMN("P", TransmissionData.nDriveType, Choice, 0, "\t", {}, 0, 0, "", "FR4", "F, R or 4"),
-    TARVEK_COLUMN("Q", TransmissionData.nEngineType, Choice, 0, "\t", {}, 0, 0, "", "PDE", "P, D or E"),
+    TARVEK_COLUMN("P", TransmissionData.nDriveType, Choice, 0, "\t", {}, 0, 0, "", "FR4", "F, R or 4",
+                  {"FWD", "RWD", "4WD"}),
+    TARVEK_COLUMN("Q", TransmissionData.nEngineType, Choice, 0, "\t", {}, 0, 0, "", "PDE", "P, D or E",
+                  {"Petrol", "Diesel", "Electric"}),
     TARVEK_COLUMN("R", fBrakeDeceleration, Float, 2, "\t", kDocumented, 0.1, 10, "Vertical Wave Hit Limit"),
     TARVEK_COLUMN("S", fBrakeBias, Float, 2, "\t", kDocumented, 0, 1, "Forward Wave Hit Brake"),
     TARVEK_COLUMN("T", bABS, Abs, 0, "\t", {}, 0, 0, "", "01", "0 or 1"),
@@ -107,8 +116,8 @@ inline constexpr std::array<StandardColumn, kStandardFieldCount> kStandardColumn
     TARVEK_COLUMN("ac", fSuspensionBias, Float, 2, "\t", {}, 0, 0, "Sideslip Force"),
     TARVEK_COLUMN("ad", fSuspensionAntiDive, Float, 2),
     TARVEK_COLUMN("ae", nFlags, HexFlags, 0),
-    TARVEK_COLUMN("af", nFrontLights, Int, 0, "\t", RangeSource::EditorLists, 0, 3),
-    TARVEK_COLUMN("ag", nRearLights, Int, 0, "\t", RangeSource::EditorLists, 0, 3),
+    TARVEK_COLUMN("af", nFrontLights, Int, 0, "\t", RangeSource::EditorLists, 0, 3, "", nullptr, "", kLightEntries),
+    TARVEK_COLUMN("ag", nRearLights, Int, 0, "\t", RangeSource::EditorLists, 0, 3, "", nullptr, "", kLightEntries),
 }};
 
 #undef TARVEK_COLUMN
@@ -120,6 +129,29 @@ static_assert(
         return true;
     }(),
     "kStandardColumns needs a row for each of the kStandardFieldCount columns");
+
+// The number of entries of a column's drop-down list.
+constexpr std::size_t entryCount(const StandardColumn& column) {
+    std::size_t count = 0;
+    while (count < column.entries.size() && !column.entries[count].empty()) ++count;
+    return count;
+}
+
+static_assert(
+    [] {
+        for (const StandardColumn& column : kStandardColumns) {
+            const std::size_t entries = entryCount(column);
+            if (entries == 0) continue;
+            if (column.kind == ColumnKind::Choice && entries != std::string_view(column.choices).size()) return false;
+            if (column.kind == ColumnKind::Int &&
+                (column.rangeSource != RangeSource::EditorLists || column.low != 0 || column.high != entries - 1.0))
+                return false;
+            if (column.kind != ColumnKind::Choice && column.kind != ColumnKind::Int) return false;
+        }
+        return true;
+    }(),
+    "a drop-down list has an entry for each character of a Choice column, or for each Int value of the "
+    "column's range 0 to n - 1");
 
 // For the reader's and writer's per-column step: forced inline into a walk
 // spelled out over the column indices (a fold over an index_sequence), each
@@ -216,11 +248,13 @@ inline constexpr std::uint32_t kFlagIsBoat = flagBit("IS_BOAT");
 // ---------------------------------------------------------------------------
 
 // One value of an extra line: its name, its decimals, what is written
-// before it. Beyond the kind's count the name is "".
+// before it, the decimals the editor shows. Beyond the kind's count the
+// name is "".
 struct ExtraColumn {
     std::string_view name;
     int decimals = 0;
     std::string_view before;
+    int shownDecimals = 6;  // the editor's panel shows this many decimals
 };
 
 // One kind of extra line, indexed by ExtraKind.
