@@ -139,6 +139,9 @@ int runApply(const std::vector<std::string>& args) {
     for (const std::string& note : notes) printError("note: " + note + "; tarvek-cfg check lists it");
     std::string told;
     for (const std::string& line : summaries) told += line + "\n";
-    std::fputs(told.c_str(), request.out == "-" ? stderr : stdout);
+    if (request.out == "-")
+        std::fputs(told.c_str(), stderr);
+    else if (!writeStandardOutput("the summary", told))
+        return kExitError;
     return conflicts.empty() ? kExitClean : kExitConflict;
 }
