@@ -138,14 +138,23 @@ std::string summary(const std::string& path, const CheckRun& run, const Losses& 
            (warnings == 0 ? "no warnings" : counted(warnings, "warning", "warnings"));
 }
 
-// The findings in file order, one a line.
-std::string reportOf(Findings& findings) {
+// Gives the sink the findings in file order, one a line, a block at a time
+// (a file of many refused lines has a report larger than itself).
+bool writeReport(Findings& findings, const ByteSink& sink) {
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.character < b.at.character;
     });
-    std::string report;
-    for (const Finding& finding : findings) report += describeFinding(finding) + '\n';
-    return report;
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    std::string block;
+    for (const Finding& finding : findings) {
+        block += describeFinding(finding);
+        block += '\n';
+        if (block.size() >= kBlock) {
+            if (!sink(block)) return false;
+            block.clear();
+        }
+    }
+    return block.empty() || sink(block);
 }
 
 }  // namespace
@@ -165,7 +174,9 @@ int runCheck(const std::vector<std::string>& args) {
     checkRecords(run);
     for (ExtraKind kind : kExtraKinds) checkExtras(run, kind);
     checkKindFlags(run.set, run.recordLines, run.findings);
-    if (!writeStandardOutput("the report", reportOf(run.findings) + summary(path, run, losses) + '\n'))
-        return kExitError;
+    const bool written = writeStandardOutput("the report", [&](const ByteSink& sink) {
+        return writeReport(run.findings, sink) && sink(summary(path, run, losses) + '\n');
+    });
+    if (!written) return kExitError;
     return losses.lines == 0 && losses.values == 0 ? kExitClean : kExitDropped;
 }
