@@ -1,9 +1,11 @@
 #include "csv_table.h"
 
-#include <array>
-#include <cstdint>
+#include "windows1252.h"
+
 #include <memory>
 #include <optional>
+
+namespace windows1252 = tarvek::windows1252;
 
 namespace {
 
@@ -11,68 +13,9 @@ namespace {
 // Windows-1252 and UTF-8
 // ---------------------------------------------------------------------------
 
-// The characters of bytes 0x80 to 0x9F in Windows-1252; the five bytes it
-// leaves free stand for the control characters of the same numbers, as
-// Windows converts them.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char32_t characterOfByte(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-    return byte;
-}
-
-std::optional<unsigned char> byteOfCharacter(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == c) return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-std::string utf8FromFileText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) appendUtf8(out, characterOfByte(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// The next character of UTF-8 text at `at`, moving past it; nothing for a
-// byte that does not start a well-formed character.
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next >> 6) != 0x2) return std::nullopt;
-        c = (c << 6) | (next & 0x3F);
-    }
-    static constexpr std::array<char32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    at += length;
-    return c;
-}
-
 bool isUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();)
-        if (!nextUtf8(text, at)) return false;
+        if (!windows1252::nextUtf8(text, at)) return false;
     return true;
 }
 
@@ -82,7 +25,7 @@ bool fileTextFromUtf8(std::string_view text, std::string& out, std::string& prob
     out.clear();
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
-        const std::optional<unsigned char> byte = byteOfCharacter(*nextUtf8(text, at));
+        const std::optional<unsigned char> byte = windows1252::byteOf(*windows1252::nextUtf8(text, at));
         if (!byte) {
             problem = "holds '" + std::string(text.substr(start, at - start)) +
                       "', a character the handling file can't hold (it is Windows-1252 text)";
@@ -232,7 +175,7 @@ bool spreadsheetMayConvert(std::string_view text) {
 }
 
 std::string csvCell(std::string_view text, bool isText) {
-    std::string cell = utf8FromFileText(text);
+    std::string cell = windows1252::toUtf8(text);
     if (isText && spreadsheetMayConvert(text)) cell = "=" + quoted(cell);
     return needsQuotes(cell) ? quoted(cell) : cell;
 }
