@@ -84,16 +84,30 @@ void IdentifierIndex::update(const RecordList<HandlingRecord>& records) {
     // Room for every new record, as though none repeated an identifier.
     const std::size_t most = used_ + (records.size() - indexed_);
     if (2 * most > slots_.size()) rehash(std::bit_ceil(std::max<std::size_t>(64, 2 * most)));
-    for (HandlingRecord* record = firstNotIndexed(records); record != nullptr; record = record->next) {
-        insertFirst(record);
-        lastIndexed_ = record;
+    // A batch at a time: first every record's hash, its slot asked for from
+    // memory, then the inserts, which mostly find their slots there instead
+    // of waiting for each in turn.
+    constexpr std::size_t kBatch = 16;
+    HandlingRecord* batch[kBatch];
+    std::uint64_t hashes[kBatch];
+    const std::size_t mask = slots_.size() - 1;
+    for (HandlingRecord* record = firstNotIndexed(records); record != nullptr;) {
+        std::size_t count = 0;
+        for (; record != nullptr && count < kBatch; record = record->next, ++count) {
+            batch[count] = record;
+            hashes[count] = hashOf(identifierOf(*record));
+#if defined(__GNUC__)
+            __builtin_prefetch(&slots_[hashes[count] & mask]);
+#endif
+        }
+        for (std::size_t i = 0; i < count; ++i) insertFirst(batch[i], hashes[i]);
+        lastIndexed_ = batch[count - 1];
     }
     indexed_ = records.size();
 }
 
-void IdentifierIndex::insertFirst(HandlingRecord* record) {
+void IdentifierIndex::insertFirst(HandlingRecord* record, std::uint64_t hash) {
     const std::string_view identifier = identifierOf(*record);
-    const std::uint64_t hash = hashOf(identifier);
     Slot& slot = slots_[slotOf(hash, identifier)];
     if (slot.record != nullptr) return;  // the earlier record stays first
     slot = {hash, record};
@@ -132,6 +146,12 @@ HandlingRecord* appendRecord(HandlingSet& set, const HandlingRecord& filled) {
 
 void appendExtra(HandlingSet& set, ExtraKind kind, const ExtraRecord& filled) {
     ExtraRecord& stored = set.extras(kind).pushBack(filled);
-    stored.owner = findRecord(set, identifierOf(stored));
+    // The records appended since the last indexing are found by a walk over
+    // them. An extra line mostly follows its vehicle's line closely, so the
+    // index waits until that walk grows long and then takes its records in
+    // one batch.
+    constexpr std::size_t kLongestWalk = 8;
+    if (set.firstByIdentifier_.notIndexed(set.records) > kLongestWalk) indexRecords(set);
+    stored.owner = set.firstByIdentifier_.find(set.records, identifierOf(stored));
     if (stored.owner != nullptr) stored.owner->*extraLineKind(kind).link = &stored;
 }

@@ -244,6 +244,8 @@ public:
     HandlingRecord* find(const RecordList<HandlingRecord>& records, std::string_view identifier) const;
     // Whether two records of `records` have the same identifier.
     bool repeats(const RecordList<HandlingRecord>& records) const;
+    // How many records of `records` were appended since the last update.
+    std::size_t notIndexed(const RecordList<HandlingRecord>& records) const { return records.size() - indexed_; }
 
 private:
     struct Slot {
@@ -252,7 +254,7 @@ private:
     };
     HandlingRecord* findIndexed(std::string_view identifier) const;
     HandlingRecord* firstNotIndexed(const RecordList<HandlingRecord>& records) const;
-    void insertFirst(HandlingRecord* record);
+    void insertFirst(HandlingRecord* record, std::uint64_t hash);
     void rehash(std::size_t slotCount);
     std::size_t slotOf(std::uint64_t hash, std::string_view identifier) const;
 
@@ -266,8 +268,8 @@ private:
 // other and the identifier index points into the records.
 //
 // The index of identifiers is brought up to date by what changes the set:
-// appendExtra, and indexRecords once the set is complete (the readers call
-// it after the last line). A lookup through a const set changes nothing, so
+// appendExtra when many records wait, and indexRecords once the set is
+// complete (the readers call it after the last line). A lookup through a const set changes nothing, so
 // several threads may look up at once; records appended since the last
 // indexing are still found, by a walk over them.
 class HandlingSet {
@@ -294,6 +296,7 @@ private:
     friend HandlingRecord* findRecord(HandlingSet& set, std::string_view identifier);
     friend bool repeatsIdentifiers(const HandlingSet& set);
     friend void indexRecords(HandlingSet& set);
+    friend void appendExtra(HandlingSet& set, ExtraKind kind, const ExtraRecord& filled);
 
     // The first record of `records` for each identifier (see the class
     // comment).
