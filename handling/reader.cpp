@@ -48,6 +48,14 @@ void TextModeLines::fill() {
     while (file_ != nullptr && end_ - position_ <= kLinePieceMax) {
         std::memmove(buffer_.data(), buffer_.data() + position_, end_ - position_);
         end_ -= position_;
+        if (nul_ < position_) {
+            // A NUL behind the window's new start: what lies after it is
+            // searched again.
+            nul_ = nulSearched_ = 0;
+        } else {
+            nul_ -= position_;
+            nulSearched_ -= position_;
+        }
         position_ = 0;
         std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
         const char* read = buffer_.data() + end_;
@@ -62,6 +70,18 @@ void TextModeLines::fill() {
             end_ += got;
         }
     }
+}
+
+// The first NUL byte of the text at or after `from`, or end_. A NUL is
+// rare, so the text is searched once as it arrives rather than line by line.
+std::size_t TextModeLines::nulFrom(std::size_t from) {
+    if (nul_ >= from && nul_ < nulSearched_) return nul_;
+    const std::size_t searchFrom = nul_ < from ? from : std::max(from, nulSearched_);
+    const void* found =
+        searchFrom < end_ ? std::memchr(buffer_.data() + searchFrom, '\0', end_ - searchFrom) : nullptr;
+    nul_ = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data()) : end_;
+    nulSearched_ = end_;
+    return nul_;
 }
 
 bool TextModeLines::next(TextLine& line) {
@@ -85,13 +105,14 @@ bool TextModeLines::next(TextLine& line) {
             lineEnd = nullptr;
         }
     }
+    const std::size_t nul = nulFrom(position_);
+    const std::size_t beforeNul = std::min(length, nul - position_);
     position_ += consumed;
     line.lineNumber = lineNumber_;
     if (lineEnd != nullptr) ++lineNumber_;
     column_ = lineEnd != nullptr ? 0 : column_ + static_cast<long>(length);
     line.piece = std::string_view(start, length);
-    const char* nul = static_cast<const char*>(std::memchr(start, '\0', length));
-    line.text = line.piece.substr(0, nul != nullptr ? static_cast<std::size_t>(nul - start) : length);
+    line.text = line.piece.substr(0, beforeNul);
     return true;
 }
 

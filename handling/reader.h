@@ -63,10 +63,15 @@ public:
 private:
     void fill();
     void keepRestAfterCtrlZ(const char* from, const char* to);
+    std::size_t nulFrom(std::size_t from);
 
     std::string buffer_;         // the bytes, or the window of the file read so far
     std::size_t position_ = 0;   // of the next piece in buffer_
     std::size_t end_ = 0;        // of the text in buffer_
+    // The text up to nulSearched_ has been searched for NUL bytes; nul_ is
+    // the first found there at or after the last piece, or nulSearched_.
+    std::size_t nul_ = 0;
+    std::size_t nulSearched_ = 0;
     std::FILE* file_ = nullptr;  // still to be read; null once the text's end is known
     bool fromFile_ = false;
     bool readFailed_ = false;

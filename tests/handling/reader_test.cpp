@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,9 @@ TEST(Reader, aFileReadInWindowsGivesThePiecesOfItsBytesInMemory) {
     std::string bytes;
     for (int i = 0; bytes.size() < 40 * kSmallestBlock; ++i) {
         bytes += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 1100), 'v');
+        // NUL bytes, which end a piece's text, in some lines and not in
+        // those after: a window must not lose or repeat one.
+        if (i % 5 == 0) bytes += std::string(i % 10 == 0 ? "\0n\0u" : "\0", i % 10 == 0 ? 4 : 1) + "l";
         bytes += i % 3 == 0 ? "\n" : i % 7 == 0 ? "\r\r\n" : "\r\n";
     }
     const std::string withCtrlZ = bytes + "\x1A" + "never read\r\n";
@@ -110,6 +115,7 @@ TEST(Reader, aFileReadInWindowsGivesThePiecesOfItsBytesInMemory) {
 // ---------------------------------------------------------------------------
 // Line parsers
 // ---------------------------------------------------------------------------
+
 
 // A valid standard line as its 33 tokens.
 std::vector<std::string> standardTokens() {
