@@ -5,16 +5,34 @@
 #include <cstring>
 #include <utility>
 
+#include "eight_bytes.h"
 #include "format.h"
 
-// The field always holds a terminator (readers copy at most 14 characters),
-// but strnlen keeps a hand-filled record without one inside its field.
+namespace {
+
+// The characters of an identifier field before its terminator. The field
+// always holds one (readers copy at most 14 characters), but a hand-filled
+// record without one ends at the field's end. Asked for every record a
+// file adds, looks up and writes: two words tested at once, where strnlen
+// is a call.
+std::size_t identifierLength(const char (&field)[kIdentifierSize]) {
+    static_assert(kIdentifierSize == 16, "an identifier field is two words");
+    if constexpr (kEightBytesAtOnce) {
+        const unsigned zeros = eight_bytes::gather(eight_bytes::zeroBytes(eight_bytes::load(field))) |
+                               eight_bytes::gather(eight_bytes::zeroBytes(eight_bytes::load(field + 8))) << 8;
+        return static_cast<std::size_t>(std::countr_zero(zeros | 0x10000u));
+    }
+    return strnlen(field, kIdentifierSize);
+}
+
+}  // namespace
+
 std::string_view identifierOf(const HandlingRecord& record) {
-    return {record.identifier, strnlen(record.identifier, kIdentifierSize)};
+    return {record.identifier, identifierLength(record.identifier)};
 }
 
 std::string_view identifierOf(const ExtraRecord& record) {
-    return {record.identifier, strnlen(record.identifier, kIdentifierSize)};
+    return {record.identifier, identifierLength(record.identifier)};
 }
 
 RecordList<ExtraRecord>& HandlingSet::extras(ExtraKind kind) {
