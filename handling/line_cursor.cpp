@@ -1,7 +1,9 @@
 #include "line_cursor.h"
 
+#include <bit>
 #include <cstring>
 
+#include "eight_bytes.h"
 #include "format.h"
 #include "numbers.h"
 
@@ -17,26 +19,68 @@ bool isOneOf(char c, std::string_view set) {
 
 namespace {
 
-// Cuts the next token out of `rest` and moves `rest` past it and past the
-// delimiters after it.
-template <class IsDelimiter>
-std::string_view cutToken(std::string_view& rest, IsDelimiter isDelimiter) {
-    const char* p = rest.data();
-    const char* end = p + rest.size();
-    while (p != end && isDelimiter(*p)) ++p;
+bool isFileDelimiter(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Cuts the next token out of the cursor's rest a byte at a time and moves
+// the rest past it and past the delimiters after it.
+std::string_view cutToken(LineCursor& cursor) {
+    const char* p = cursor.rest.data();
+    const char* end = p + cursor.rest.size();
+    while (p != end && isFileDelimiter(*p)) ++p;
     const char* start = p;
-    while (p != end && !isDelimiter(*p)) ++p;
+    while (p != end && !isFileDelimiter(*p)) ++p;
     std::string_view token(start, static_cast<std::size_t>(p - start));
-    while (p != end && isDelimiter(*p)) ++p;
-    rest = std::string_view(p, static_cast<std::size_t>(end - p));
+    while (p != end && isFileDelimiter(*p)) ++p;
+    cursor.rest = std::string_view(p, static_cast<std::size_t>(end - p));
     return token;
+}
+
+// Where the token at a cursor ends and the next one starts.
+struct TokenPlace {
+    int length;  // of the token
+    int next;    // where the next token starts; 16 when the delimiters run on
+};
+
+// The place of the token at the cursor, found a word at a time
+// (LineCursor::unevenRuns): from the spaces and tabs among the sixteen bytes
+// at the cursor, all found at once, so that the next token's place is known
+// without a branch on each byte. Returns false, leaving the byte loop to
+// it, when fewer than sixteen bytes are left (a line's last values), at a
+// line's start (delimiters first) and for a token of sixteen bytes or more.
+bool placeToken(const LineCursor& cursor, TokenPlace& place) {
+    if (!kEightBytesAtOnce || cursor.rest.size() < 16) return false;
+    const char* p = cursor.rest.data();
+    const unsigned delimiters = eight_bytes::gather(eight_bytes::delimiterBytes(eight_bytes::load(p))) |
+                                eight_bytes::gather(eight_bytes::delimiterBytes(eight_bytes::load(p + 8))) << 8;
+    place.length = std::countr_zero(delimiters | 0x10000u);
+    if (place.length == 0 || place.length == 16) return false;
+    place.next = std::countr_zero((~delimiters | 0x10000u) & (~0u << place.length));
+    return true;
+}
+
+// Moves the cursor to the token that starts `place.next` bytes on; returns
+// the length of the run of delimiters passed.
+std::size_t moveToNext(LineCursor& cursor, const TokenPlace& place) {
+    const char* p = cursor.rest.data() + place.next;
+    const char* end = cursor.rest.data() + cursor.rest.size();
+    while (p != end && isFileDelimiter(*p)) ++p;  // only for a run past the sixteen bytes
+    const auto run = static_cast<std::size_t>(p - cursor.rest.data() - place.length);
+    cursor.rest = std::string_view(p, static_cast<std::size_t>(end - p));
+    return run;
 }
 
 }  // namespace
 
 std::string_view nextToken(LineCursor& cursor) {
-    // The delimiters are tested inline: this loop is most of the reading.
-    return cutToken(cursor.rest, [](char c) { return c == ' ' || c == '\t'; });
+    TokenPlace place;
+    if (cursor.unevenRuns && placeToken(cursor, place)) {
+        std::string_view token(cursor.rest.data(), static_cast<std::size_t>(place.length));
+        moveToNext(cursor, place);
+        return token;
+    }
+    return cutToken(cursor);
 }
 
 int readText(LineCursor& cursor, char* destination, int limit, const char* allowed) {
@@ -54,10 +98,6 @@ int readText(LineCursor& cursor, char* destination, int limit, const char* allow
 
 namespace {
 
-bool isFileDelimiter(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The usual number token, read in the same pass that finds its end: when
 // the next token starts with a short decimal (parseShortDecimal), stores its
 // value, puts the token in `token` and the count of its characters the
@@ -66,28 +106,49 @@ bool isFileDelimiter(char c) {
 // end of the line's last token, or text a hand left there) can't continue
 // it, so the value is the one parseFloatText gives for the whole token.
 // Otherwise leaves the cursor alone for the general path.
-bool readShortDecimalToken(LineCursor& cursor, double& value, std::string_view& token, std::size_t& used) {
+// Always inline: the byte loop's readFloat is this and little else.
+[[gnu::always_inline]] inline bool readShortDecimalToken(LineCursor& cursor, double& value, std::string_view& token,
+                                                         std::size_t& used) {
     const char* p = cursor.rest.data();
     const char* end = p + cursor.rest.size();
-    while (p != end && isFileDelimiter(*p)) ++p;
+    while (p != end && isFileDelimiter(*p)) ++p;  // only at a line's start
     const char* start = p;
     p = parseShortDecimal(p, end, value);
     if (p == nullptr) return false;
     used = static_cast<std::size_t>(p - start);
     while (p != end && !isFileDelimiter(*p)) ++p;
     token = std::string_view(start, static_cast<std::size_t>(p - start));
+    const char* runStart = p;
     while (p != end && isFileDelimiter(*p)) ++p;
+    cursor.longRuns += p - runStart > 1;
     cursor.rest = std::string_view(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
-}  // namespace
+// readShortDecimalToken a word at a time: the token's place from
+// placeToken, its value from parseShortDecimalByWords alongside.
+bool readShortDecimalTokenByWords(LineCursor& cursor, double& value, std::string_view& token, std::size_t& used) {
+    TokenPlace place;
+    if (!placeToken(cursor, place)) return readShortDecimalToken(cursor, value, token, used);
+    const char* p = cursor.rest.data();
+    const char* after = parseShortDecimalByWords(p, p + cursor.rest.size(), value);
+    if (after == nullptr) return false;
+    used = static_cast<std::size_t>(after - p);
+    token = std::string_view(p, static_cast<std::size_t>(place.length));
+    cursor.longRuns += moveToNext(cursor, place) > 1;
+    return true;
+}
 
-int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
+// readFloat with the token read either way: two copies, so that the byte
+// loop's, the usual one, stays as small as it is alone.
+template <bool ByWords>
+[[gnu::noinline]] int readFloatAs(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
     double quick = 0.0;
     std::string_view token;
     std::size_t used = 0;
-    if (readShortDecimalToken(cursor, quick, token, used)) {
+    const bool quickly = ByWords ? readShortDecimalTokenByWords(cursor, quick, token, used)
+                                 : readShortDecimalToken(cursor, quick, token, used);
+    if (quickly) {
         // At most 15 digits: far inside the float range, nothing to saturate.
         destination = static_cast<float>(quick);
         if (partlyRead != nullptr && used != token.size() && !readsWhole(token, used, NumberKind::Float))
@@ -99,6 +160,13 @@ int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRe
     destination = parseFloatText(token, &used);
     if (partlyRead != nullptr && !readsWhole(token, used, NumberKind::Float)) *partlyRead = token;
     return 0;
+}
+
+}  // namespace
+
+int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
+    return cursor.unevenRuns ? readFloatAs<true>(cursor, destination, partlyRead)
+                             : readFloatAs<false>(cursor, destination, partlyRead);
 }
 
 int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead) {

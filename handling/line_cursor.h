@@ -18,10 +18,29 @@
 // The read position in one line. Tokens are views into the line's own text,
 // valid as long as that text.
 struct LineCursor {
-    explicit LineCursor(std::string_view text) : rest(text) {}
+    explicit LineCursor(std::string_view text, bool unevenRuns = false) : rest(text), unevenRuns(unevenRuns) {}
     std::string_view rest;  // what is still to be examined; empty at the end
     bool atEnd() const { return rest.empty(); }
+
+    // How the readers find where tokens, runs of delimiters and numbers'
+    // digits end. A file our writer shaped has one tab between values and
+    // numbers of one shape per column: a loop a byte at a time is fastest
+    // there, its every branch guessed right. A file edited by hand mixes
+    // runs of one to three spaces and tabs and numbers of every length: the
+    // loop's branches are then guessed wrong about as often as right, and
+    // examining eight bytes at once (eight_bytes.h) is faster. Tokens and
+    // values are the same either way.
+    bool unevenRuns = false;
+    // Runs of more than one delimiter readFloat has passed: a reader of many
+    // lines gives the next line unevenRuns when this line had several (see
+    // startsUneven).
+    int longRuns = 0;
 };
+
+// Whether the line after one whose cursor ended as `cursor` should start
+// with unevenRuns: when this one passed several long runs. One long run is
+// the padding after a name our writer aligns.
+inline bool startsUneven(const LineCursor& cursor) { return cursor.longRuns > 2; }
 
 // The delimiters of the handling file.
 inline constexpr std::string_view kDelimiters = " \t";

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "eight_bytes.h"
+
 // As atof: skips leading white space (space, \t, \n, \v, \f, \r), then reads
 // an optional sign, decimal digits with an optional '.' and fraction, and an
 // optional exponent (e or E, optional sign, digits); stops at the first
@@ -21,35 +23,18 @@
 // the text.
 double parseDoubleText(std::string_view text, std::size_t* used = nullptr);
 
-// The file's usual number, read where it stands: an optional sign, then at
-// most 15 digits with an optional '.' among them, then optionally an
-// exponent of 1 to 3 digits, as long as the value is those digits times a
-// power of ten from 1e-15 to 1e15. Stores the value parseDoubleText gives
-// for that text and returns where the number ends; returns nullptr, storing
-// nothing, for any other text.
-// (Inline: it runs for nearly every value of a file, inside the reader's
-// loop over the columns.)
-inline const char* parseShortDecimal(const char* first, const char* last, double& value) {
-    // Powers of ten that a double holds exactly.
-    static constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = first;
-    bool negative = false;
-    if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    // Past 15 digits `digits` may wrap; it is then never used.
-    std::uint64_t digits = 0;
-    const char* integerStart = p;
-    for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
-        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    std::size_t count = static_cast<std::size_t>(p - integerStart);
-    std::size_t fraction = 0;
-    if (p != last && *p == '.') {
-        const char* fractionStart = ++p;
-        for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-        fraction = static_cast<std::size_t>(p - fractionStart);
-    }
-    count += fraction;
+namespace short_decimal {
+
+// Powers of ten that a double holds exactly.
+inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The rest of a short decimal after its digits: `p` stands after them,
+// `digits` is their value with the point left out, `count` how many there
+// are and `fraction` how many follow the point. Reads an exponent, stores
+// the value and returns where the number ends, or nullptr.
+inline const char* finish(const char* p, const char* last, bool negative, std::uint64_t digits, std::size_t count,
+                          std::size_t fraction, double& value) {
     if (count == 0 || count > 15) return nullptr;
     int scale = -static_cast<int>(fraction);
     if (p != last && (*p == 'e' || *p == 'E')) {
@@ -73,6 +58,62 @@ inline const char* parseShortDecimal(const char* first, const char* last, double
                                        : static_cast<double>(digits) * kExactPowersOfTen[scale];
     value = negative ? -magnitude : magnitude;
     return p;
+}
+
+}  // namespace short_decimal
+
+// The file's usual number, read where it stands: an optional sign, then at
+// most 15 digits with an optional '.' among them, then optionally an
+// exponent of 1 to 3 digits, as long as the value is those digits times a
+// power of ten from 1e-15 to 1e15. Stores the value parseDoubleText gives
+// for that text and returns where the number ends; returns nullptr, storing
+// nothing, for any other text.
+// (Inline: it runs for nearly every value of a file, inside the reader's
+// loop over the columns.)
+inline const char* parseShortDecimal(const char* first, const char* last, double& value) {
+    const char* p = first;
+    bool negative = false;
+    if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    // Past 15 digits `digits` may wrap; it is then never used.
+    std::uint64_t digits = 0;
+    const char* integerStart = p;
+    for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::size_t count = static_cast<std::size_t>(p - integerStart);
+    std::size_t fraction = 0;
+    if (p != last && *p == '.') {
+        const char* fractionStart = ++p;
+        for (; p != last && static_cast<unsigned char>(*p - '0') <= 9; ++p)
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction = static_cast<std::size_t>(p - fractionStart);
+    }
+    return short_decimal::finish(p, last, negative, digits, count + fraction, fraction, value);
+}
+
+// parseShortDecimal, the digits each side of the point counted and valued
+// eight at a time (eight_bytes.h), without a branch on each digit: faster
+// where the numbers' lengths vary from one to the next, slower where they
+// repeat (see LineCursor::unevenRuns). The same result for every text.
+inline const char* parseShortDecimalByWords(const char* first, const char* last, double& value) {
+    static constexpr std::uint32_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // Two words from the first digit: seven digits, the point and eight more.
+    if (!kEightBytesAtOnce || last - first < 18) return parseShortDecimal(first, last, value);
+    const char* p = first;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    const std::uint64_t integerBytes = eight_bytes::load(p);
+    const int integerCount = eight_bytes::leadingDigits(integerBytes);
+    const bool point = p[integerCount] == '.';
+    const std::uint64_t fractionBytes = eight_bytes::load(p + integerCount + 1);
+    const int fractionCount = point ? eight_bytes::leadingDigits(fractionBytes) : 0;
+    // Eight digits a side or more: the byte loop counts them.
+    if (integerCount == 8 || fractionCount == 8) return parseShortDecimal(first, last, value);
+    const std::uint64_t digits =
+        std::uint64_t{eight_bytes::digitsValue(integerBytes, integerCount)} * kPowersOfTen[fractionCount] +
+        eight_bytes::digitsValue(fractionBytes, fractionCount);
+    p += integerCount + point + fractionCount;
+    return short_decimal::finish(p, last, negative, digits, static_cast<std::size_t>(integerCount + fractionCount),
+                                 static_cast<std::size_t>(fractionCount), value);
 }
 
 // parseDoubleText converted to the nearest float; a value beyond the float

@@ -123,11 +123,12 @@ bool TextModeLines::next(TextLine& line) {
 namespace {
 
 // Notes a refused field: the token its reader took from `before`, the
-// cursor as it was before the reader ran.
-void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, LineCursor before,
+// rest of the line as it was before the reader ran.
+void noteFailure(std::vector<FieldFailure>* failures, std::string_view field, std::string_view before,
                  FieldProblem refusal) {
     if (failures == nullptr) return;
-    std::string_view token = nextToken(before);
+    LineCursor cursor(before);
+    std::string_view token = nextToken(cursor);
     failures->push_back({field, token, token.empty() ? FieldProblem::Missing : refusal});
 }
 
@@ -212,7 +213,7 @@ std::string writtenText(const StandardColumn& column, const HandlingRecord& reco
 TARVEK_COLUMN_STEP int parseColumn(LineCursor& cursor, const StandardColumn& column, HandlingRecord& record,
                                    std::vector<FieldFailure>* failures,
                                    std::vector<PartlyReadValue>* partlyRead) {
-    LineCursor before = cursor;
+    std::string_view before = cursor.rest;
     std::string_view partly;
     std::optional<FieldProblem> refusal = readColumn(cursor, column, record, partlyRead ? &partly : nullptr);
     if (!partly.empty()) notePartlyRead(partlyRead, column.name, partly, writtenText(column, record));
@@ -239,13 +240,13 @@ int parseStandardLine(LineCursor& cursor, HandlingRecord& record, std::vector<Fi
 
 int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind, std::vector<FieldFailure>* failures,
                    std::vector<PartlyReadValue>* partlyRead) {
-    LineCursor before = cursor;
+    std::string_view before = cursor.rest;
     int failed = readText(cursor, record.identifier, kIdentifierMaxLength);
     if (failed != 0) noteFailure(failures, "identifier", before, FieldProblem::TooLong);
     const ExtraLineKind& row = extraLineKind(kind);
     for (int i = 0; i < row.valueCount; ++i) {
         const ExtraColumn& column = row.values[static_cast<std::size_t>(i)];
-        before = cursor;
+        before = cursor.rest;
         std::string_view partly;
         if (readFloat(cursor, record.values[i], partlyRead ? &partly : nullptr) == 0) {
             if (!partly.empty())
@@ -286,21 +287,26 @@ struct PieceNotes {
 };
 
 // Parses one piece and appends its record when every field was accepted;
-// returns whether it was appended.
-bool readPiece(std::string_view text, LineKind kind, HandlingSet& set, PieceNotes* notes) {
+// returns whether it was appended. `unevenRuns` is the cursor's setting for
+// this piece, and becomes the one for the next (startsUneven).
+bool readPiece(std::string_view text, LineKind kind, HandlingSet& set, PieceNotes* notes, bool& unevenRuns) {
     std::vector<FieldFailure>* failures = notes ? &notes->failures : nullptr;
     std::vector<PartlyReadValue>* partlyRead = notes ? &notes->partlyRead : nullptr;
     if (kind == LineKind::Standard) {
-        LineCursor cursor(text);
+        LineCursor cursor(text, unevenRuns);
         HandlingRecord record;
-        if (parseStandardLine(cursor, record, failures, partlyRead) != 0) return false;
+        const int failed = parseStandardLine(cursor, record, failures, partlyRead);
+        unevenRuns = startsUneven(cursor);
+        if (failed != 0) return false;
         appendRecord(set, record);
         return true;
     }
-    LineCursor cursor(text.substr(1));
+    LineCursor cursor(text.substr(1), unevenRuns);
     ExtraRecord extra;
     ExtraKind extraKind = *extraKindOf(kind);
-    if (parseExtraLine(cursor, extra, extraKind, failures, partlyRead) != 0) return false;
+    const int failed = parseExtraLine(cursor, extra, extraKind, failures, partlyRead);
+    unevenRuns = startsUneven(cursor);
+    if (failed != 0) return false;
     appendExtra(set, extraKind, extra);
     return true;
 }
@@ -311,11 +317,12 @@ void readHandlingLines(TextModeLines& lines, HandlingSet& set, const LineObserve
     PieceNotes notes;
     PieceNotes* collect = observer ? &notes : nullptr;
     TextLine line;
+    bool unevenRuns = false;
     while (lines.next(line)) {
         LineKind kind = lineKindOf(line.text);
         notes.failures.clear();
         notes.partlyRead.clear();
-        bool accepted = kind != LineKind::Comment && readPiece(line.text, kind, set, collect);
+        bool accepted = kind != LineKind::Comment && readPiece(line.text, kind, set, collect, unevenRuns);
         if (!observer) continue;
         bool refused = !accepted && kind != LineKind::Comment;
         observer({line, kind, accepted, refused ? &notes.failures : nullptr,

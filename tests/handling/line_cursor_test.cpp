@@ -1,9 +1,12 @@
+#include "eight_bytes.h"
 #include "line_cursor.h"
 #include "numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,135 @@ TEST(LineCursor, everyReaderFailsAfterTheLastToken) {
     EXPECT_EQ(i, 5);
     EXPECT_EQ(c, 'Z');
     EXPECT_EQ(flags, 5u);
+}
+
+// ---------------------------------------------------------------------------
+// A word at a time
+// ---------------------------------------------------------------------------
+
+// Bytes that sit on the edges the word helpers test: the digits and their
+// neighbours, the delimiters, the line end, NUL and bytes with the high bit.
+constexpr unsigned char kEdgeBytes[] = {'0', '1', '5', '9', '/', ':', '.', ' ', '\t', '\n', '\r', 'e',
+                                        '-', '+', 0x00, 0x20 ^ 0x80, 0x09 ^ 0x80, 0x7F, 0x80, 0xB9, 0xBA, 0xFF};
+
+TEST(EightBytes, everyHelperAgreesWithALoopOverTheBytes) {
+    std::mt19937 random(2501);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kEdgeBytes - 1);
+    std::uniform_int_distribution<int> digitRun(0, 8);
+    for (int round = 0; round < 200000; ++round) {
+        unsigned char bytes[8];
+        // Half the words start with a run of digits, as numbers do.
+        const int digitsFirst = round % 2 == 0 ? digitRun(random) : 0;
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = i < digitsFirst ? static_cast<unsigned char>('0' + random() % 10) : kEdgeBytes[pick(random)];
+        const char* text = reinterpret_cast<const char*>(bytes);
+        const std::uint64_t word = eight_bytes::load(text);
+
+        int digits = 0;
+        while (digits < 8 && bytes[digits] >= '0' && bytes[digits] <= '9') ++digits;
+        unsigned zeros = 0, delimiterBits = 0;
+        for (int i = 0; i < 8; ++i) {
+            zeros |= (bytes[i] == 0 ? 1u : 0u) << i;
+            delimiterBits |= (bytes[i] == ' ' || bytes[i] == '\t' ? 1u : 0u) << i;
+        }
+        const std::string shown(text, 8);
+        ASSERT_EQ(eight_bytes::leadingDigits(word), digits) << shown;
+        ASSERT_EQ(eight_bytes::gather(eight_bytes::zeroBytes(word)), zeros) << shown;
+        ASSERT_EQ(eight_bytes::gather(eight_bytes::delimiterBytes(word)), delimiterBits) << shown;
+        std::uint32_t value = 0;
+        for (int count = 0; count <= digits; ++count) {
+            ASSERT_EQ(eight_bytes::digitsValue(word, count), value) << shown << ", " << count << " digits";
+            if (count < digits) value = value * 10 + static_cast<std::uint32_t>(bytes[count] - '0');
+        }
+    }
+}
+
+// Number tokens of every shape the two ways of reading part on: digits
+// either side of the point up to, at and past a word, exponents, signs,
+// text a hand left, tokens of sixteen bytes and more.
+const char* const kShapedTokens[] = {
+    "1", "12", "1500.0", "-0.15", "+3.5", "0.94176", "8617.51312", "-3.481e-01", "2.529e+00", "1e5",
+    "1E-3", "1e0005", "1e", "1e+", "5.", ".5", "-.5", ".", "-", "+", "--1", "1.2.3", "1,5", "1,650.0",
+    "heavy", "14o0.0", "1.5x", "12345678", "1234567.1234567", "12345678.5", "0.12345678", "7654321.7654321",
+    "123456789012345", "1234567890123456", "00000000000000001.5", "99999999999999.9", "1234567890123456789.5",
+    "-87654321.5e-3", "0.000000000000001", "7e-16", "4e15", "R", "9A00", "BENCH0000001",
+};
+
+// A line of tokens from kShapedTokens between runs of one to twenty spaces
+// and tabs, sometimes with delimiters first or a line end last.
+std::string shapedLine(std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> token(0, std::size(kShapedTokens) - 1);
+    std::uniform_int_distribution<int> tokens(1, 12);
+    auto run = [&random] {
+        const int length = random() % 4 == 0 ? 1 + static_cast<int>(random() % 20) : 1 + static_cast<int>(random() % 3);
+        std::string delimiters;
+        for (int i = 0; i < length; ++i) delimiters += random() % 2 == 0 ? ' ' : '\t';
+        return delimiters;
+    };
+    std::string line = random() % 8 == 0 ? run() : "";
+    for (int i = tokens(random); i > 0; --i) line += kShapedTokens[token(random)] + (i > 1 ? run() : "");
+    if (random() % 3 == 0) line += random() % 2 == 0 ? "\n" : run() + "\n";
+    return line;
+}
+
+// Reading a word at a time (unevenRuns) must give what reading a byte at a
+// time gives, token by token: the same values to the bit, the same tokens
+// named as read in part, the same place afterwards and the same count of
+// long runs.
+TEST(LineCursor, readingAWordAtATimeGivesWhatTheByteLoopGives) {
+    std::mt19937 random(2502);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string line = shapedLine(random);
+        // One copy on its own, so that reading past the line's end would
+        // be seen by the sanitizers.
+        const std::string text = line;
+        LineCursor bytes(text, false);
+        LineCursor words(text, true);
+        for (int step = 0; !bytes.atEnd(); ++step) {
+            SCOPED_TRACE("line '" + line + "', token " + std::to_string(step));
+            switch (random() % 4) {
+            case 0:
+                ASSERT_EQ(nextToken(bytes), nextToken(words));
+                break;
+            case 1: {
+                std::int32_t fromBytes = -7, fromWords = -7;
+                std::string_view partlyBytes, partlyWords;
+                ASSERT_EQ(readInt(bytes, fromBytes, &partlyBytes), readInt(words, fromWords, &partlyWords));
+                ASSERT_EQ(fromBytes, fromWords);
+                ASSERT_EQ(partlyBytes, partlyWords);
+                break;
+            }
+            default: {
+                float fromBytes = -7.0f, fromWords = -7.0f;
+                std::string_view partlyBytes, partlyWords;
+                ASSERT_EQ(readFloat(bytes, fromBytes, &partlyBytes), readFloat(words, fromWords, &partlyWords));
+                ASSERT_EQ(std::memcmp(&fromBytes, &fromWords, sizeof fromBytes), 0) << fromBytes << " vs " << fromWords;
+                ASSERT_EQ(partlyBytes.data(), partlyWords.data());
+                ASSERT_EQ(partlyBytes.size(), partlyWords.size());
+                break;
+            }
+            }
+            ASSERT_EQ(bytes.rest.data(), words.rest.data());
+            ASSERT_EQ(bytes.rest.size(), words.rest.size());
+            ASSERT_EQ(bytes.longRuns, words.longRuns);
+        }
+        ASSERT_TRUE(words.atEnd()) << line;
+    }
+}
+
+TEST(Numbers, parseShortDecimalByWordsGivesWhatTheByteLoopGives) {
+    std::mt19937 random(2503);
+    std::uniform_int_distribution<std::size_t> token(0, std::size(kShapedTokens) - 1);
+    for (int round = 0; round < 20000; ++round) {
+        // A token, then whatever the line holds after it.
+        std::string text = kShapedTokens[token(random)];
+        while (text.size() < 40) text += random() % 3 == 0 ? std::string(1, kShapedTokens[token(random)][0]) : " ";
+        double fromBytes = -7.0, fromWords = -7.0;
+        const char* endBytes = parseShortDecimal(text.data(), text.data() + text.size(), fromBytes);
+        const char* endWords = parseShortDecimalByWords(text.data(), text.data() + text.size(), fromWords);
+        ASSERT_EQ(endBytes, endWords) << text;
+        ASSERT_EQ(std::memcmp(&fromBytes, &fromWords, sizeof fromBytes), 0) << text;
+    }
 }
 
 }  // namespace

@@ -336,6 +336,80 @@ struct FileCase {
     Counts counts;
 };
 
+// Every value of two sets, compared to the bit, and the extra lines' owners.
+void expectSameRecords(const HandlingSet& a, const HandlingSet& b) {
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (auto x = a.records.begin(), y = b.records.begin(); x != a.records.end(); ++x, ++y) {
+        ASSERT_EQ(identifierOf(*x), identifierOf(*y));
+        for (const StandardColumn& column : kStandardColumns) {
+            const void* first = &valueOf<char>(*x, column);
+            const void* second = &valueOf<char>(*y, column);
+            const std::size_t size = column.kind == ColumnKind::Choice ? 1 : 4;
+            EXPECT_EQ(std::memcmp(first, second, size), 0) << identifierOf(*x) << " " << column.name;
+        }
+    }
+    for (const ExtraLineKind& row : kExtraLineKinds) {
+        const RecordList<ExtraRecord>& first = a.extras(row.kind);
+        const RecordList<ExtraRecord>& second = b.extras(row.kind);
+        ASSERT_EQ(first.size(), second.size()) << row.name;
+        for (auto x = first.begin(), y = second.begin(); x != first.end(); ++x, ++y) {
+            ASSERT_EQ(identifierOf(*x), identifierOf(*y));
+            EXPECT_EQ(std::memcmp(x->values, y->values, sizeof x->values), 0) << row.name << " " << identifierOf(*x);
+            ASSERT_EQ(x->owner == nullptr, y->owner == nullptr);
+            if (x->owner != nullptr) {
+                EXPECT_EQ(identifierOf(*x->owner), identifierOf(*y->owner));
+            }
+        }
+    }
+}
+
+// A file edited by hand, its values between runs of one to three spaces
+// and tabs with now and then a line of single tabs, is read as the same
+// file written with one tab between values: the reader examines such lines
+// a word at a time, and must find the same tokens and values.
+TEST(Reader, runsOfSpacesAndTabsOfAnyLengthGiveTheValuesOfSingleTabs) {
+    std::mt19937 random(2504);
+    const char* const numbers[] = {"1", "0.5", "-0.15", "1500.0", "8617.51312", "-3.481e-01", "12345678.25",
+                                   "0.12345678", "1,5", "2.5x", "+7", "1e3", "42", "-0", "123456789012345678"};
+    auto number = [&] { return std::string(numbers[random() % std::size(numbers)]); };
+    std::string singleTabs, uneven;
+    auto addLine = [&](const std::vector<std::string>& tokens, bool single) {
+        singleTabs += tokens[0];
+        uneven += tokens[0];
+        for (std::size_t i = 1; i < tokens.size(); ++i) {
+            singleTabs += "\t" + tokens[i];
+            std::string run = single ? "\t" : std::string(1 + random() % 3, ' ');
+            for (char& c : run) c = random() % 2 == 0 ? c : '\t';
+            if (!single && random() % 40 == 0) run += std::string(17, ' ');
+            uneven += run + tokens[i];
+        }
+        singleTabs += "\n";
+        uneven += random() % 4 == 0 ? " \t\n" : "\n";
+    };
+    for (int vehicle = 0; vehicle < 400; ++vehicle) {
+        const bool single = vehicle % 3 == 0;
+        std::vector<std::string> tokens = standardTokens();
+        tokens[0] = "CAR" + std::to_string(vehicle % 350);  // some repeat
+        for (std::size_t i = 1; i < tokens.size(); ++i) {
+            const ColumnKind kind = kStandardColumns[i].kind;
+            if (kind == ColumnKind::Float) tokens[i] = number();
+            if (kind == ColumnKind::Int && random() % 2 == 0) tokens[i] = std::to_string(random() % 100000);
+        }
+        addLine(tokens, single);
+        if (vehicle % 2 == 0) {
+            const ExtraLineKind& row = kExtraLineKinds[vehicle % kExtraLineKinds.size()];
+            std::vector<std::string> extra = {std::string(1, row.marker), tokens[0]};
+            for (int i = 0; i < row.valueCount; ++i) extra.push_back(number());
+            addLine(extra, single);
+        }
+    }
+    HandlingSet fromSingleTabs, fromUneven;
+    readHandlingText(singleTabs, fromSingleTabs);
+    readHandlingText(uneven, fromUneven);
+    ASSERT_GT(fromSingleTabs.records.size(), 300u);
+    expectSameRecords(fromSingleTabs, fromUneven);
+}
+
 TEST(Reader, readHandlingTextKeepsAcceptableLinesOnly) {
     const std::string car = joined(standardTokens());
     const FileCase cases[] = {
