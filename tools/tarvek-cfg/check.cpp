@@ -21,7 +21,7 @@
 #include "large_block_memory.h"
 #include "load_account.h"
 #include "reader.h"
-#include "value_warnings.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -155,6 +155,29 @@ bool writeReport(Findings& findings, const ByteSink& sink) {
         }
     }
     return block.empty() || sink(block);
+}
+
+// Vehicles whose IS_BOAT, IS_BIKE, IS_HELI or IS_PLANE flag does not match
+// the extra line they own. `recordLines` are the lines of set.records, in
+// list order.
+void checkKindFlags(const HandlingSet& set, const std::vector<Location>& recordLines, Findings& findings) {
+    std::size_t index = 0;
+    for (const HandlingRecord& record : set.records) {
+        const Location& at = recordLines[index++];
+        const std::string vehicle = "vehicle " + quotedForPerson(identifierOf(record));
+        for (const ExtraLineKind& kind : kExtraLineKinds) {
+            const bool flagged = (record.nFlags & kind.flags) != 0;
+            const bool owns = record.*kind.link != nullptr;
+            if (flagged && !owns)
+                findings.push_back({at, Severity::Warning,
+                                    vehicle + " has the " + std::string(kind.flagNames) + " flag but no " +
+                                        std::string(kind.name) + " line"});
+            else if (owns && !flagged)
+                findings.push_back({at, Severity::Warning,
+                                    vehicle + " owns a " + std::string(kind.name) + " line but lacks the " +
+                                        std::string(kind.flagNames) + " flag"});
+        }
+    }
 }
 
 }  // namespace

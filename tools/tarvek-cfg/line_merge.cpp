@@ -3,6 +3,7 @@
 #include "line_merge.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -10,10 +11,21 @@
 #include <utility>
 
 #include "format.h"
+#include "numbers.h"
 #include "shown_text.h"
-#include "value_warnings.h"
 
 namespace {
+
+// Whether the reader takes the whole of a value's token: false for a
+// number read only in part ("1,650.0" is read as 1). Text, choice and flags
+// tokens are taken whole or refused.
+bool tokenReadsWhole(std::string_view token, ColumnKind kind) {
+    if (token.empty() || (kind != ColumnKind::Float && kind != ColumnKind::Int)) return true;
+    std::size_t used = 0;
+    if (kind == ColumnKind::Float) parseFloatText(token, &used);
+    else parseIntText(token, &used);
+    return readsWhole(token, used, kind == ColumnKind::Float ? NumberKind::Float : NumberKind::Int);
+}
 
 // ---------------------------------------------------------------------------
 // Line keys: a data line by its kind, identifier and which line of that
@@ -286,7 +298,7 @@ private:
             std::string_view token = side.valueToken(fromOurs ? o : t, i);
             ColumnKind kind = merged.standard != nullptr ? kStandardColumns[static_cast<std::size_t>(i) + 1].kind
                                                          : ColumnKind::Float;
-            if (readsWhole(token, kind)) continue;
+            if (tokenReadsWhole(token, kind)) continue;
             partial.push_back(lineName(ours_, o) + " " + std::string(lineValueName(merged, i)) + ": " +
                               (fromOurs ? "ours' " : "theirs' ") + quotedForPerson(token) +
                               " is read only in part, as " + lineValueText(merged, i) +
