@@ -269,24 +269,28 @@ private:
 //
 // The index of identifiers is brought up to date by what changes the set:
 // appendExtra when many records wait, and indexRecords once the set is
-// complete (the readers call it after the last line). A lookup through a const set changes nothing, so
-// several threads may look up at once; records appended since the last
-// indexing are still found, by a walk over them.
+// complete (the readers call it after the last line). A lookup through a
+// const set changes nothing, so several threads may look up at once;
+// records appended since the last indexing are still found, by a walk over
+// them.
 class HandlingSet {
+    // Where the lists and the index take their blocks; declared first, so
+    // that it is set before any of them is made.
+    BlockMemory* memory_;
+
 public:
     // The record blocks and the index take their memory from `memory`,
     // which must outlive the set.
-    explicit HandlingSet(BlockMemory& memory = plainBlockMemory())
-        : records(memory), boatExtras(memory), bikeExtras(memory), flyingExtras(memory), firstByIdentifier_(memory) {}
+    explicit HandlingSet(BlockMemory& memory = plainBlockMemory()) : memory_(&memory) {}
     HandlingSet(const HandlingSet&) = delete;
     HandlingSet& operator=(const HandlingSet&) = delete;
     HandlingSet(HandlingSet&&) noexcept = default;
     HandlingSet& operator=(HandlingSet&&) noexcept = default;
 
-    RecordList<HandlingRecord> records;
-    RecordList<ExtraRecord> boatExtras;
-    RecordList<ExtraRecord> bikeExtras;
-    RecordList<ExtraRecord> flyingExtras;
+    RecordList<HandlingRecord> records{*memory_};
+    RecordList<ExtraRecord> boatExtras{*memory_};
+    RecordList<ExtraRecord> bikeExtras{*memory_};
+    RecordList<ExtraRecord> flyingExtras{*memory_};
 
     RecordList<ExtraRecord>& extras(ExtraKind kind);
     const RecordList<ExtraRecord>& extras(ExtraKind kind) const;
@@ -300,7 +304,7 @@ private:
 
     // The first record of `records` for each identifier (see the class
     // comment).
-    IdentifierIndex firstByIdentifier_;
+    IdentifierIndex firstByIdentifier_{*memory_};
 };
 
 // The first record in file order whose identifier equals `identifier` byte

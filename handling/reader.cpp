@@ -271,8 +271,6 @@ LineKind lineKindOf(std::string_view piece) {
     return LineKind::Standard;
 }
 
-LineKind lineKindOf(ExtraKind kind) { return static_cast<LineKind>(kind); }
-
 std::optional<ExtraKind> extraKindOf(LineKind kind) {
     if (kind == LineKind::Comment || kind == LineKind::Standard) return std::nullopt;
     return static_cast<ExtraKind>(kind);

@@ -130,10 +130,12 @@ int parseExtraLine(LineCursor& cursor, ExtraRecord& record, ExtraKind kind,
 // ---------------------------------------------------------------------------
 
 // An extra line's kind has the value of its ExtraKind.
-enum class LineKind { Boat, Bike, Flying, Comment, Standard };
-static_assert(static_cast<std::size_t>(LineKind::Comment) == kExtraKinds.size());
+// The kind of a line: a comment, a standard line, or an extra line, whose
+// LineKind has its ExtraKind's value (lineKindOf, extraKindOf), below
+// Comment.
+enum class LineKind { Comment = static_cast<int>(kExtraLineKinds.size()), Standard };
 LineKind lineKindOf(std::string_view piece);
-LineKind lineKindOf(ExtraKind kind);
+constexpr LineKind lineKindOf(ExtraKind kind) { return static_cast<LineKind>(kind); }
 // The kind of an extra line; nothing for a comment or a standard line.
 std::optional<ExtraKind> extraKindOf(LineKind kind);
 

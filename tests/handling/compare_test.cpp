@@ -52,7 +52,7 @@ TEST(CompareLines, FlagChangesByName) {
 TEST(ValuesByName, EveryValueOfEveryKindIsFoundByTheNameDiffPrints) {
     HandlingRecord record;
     ExtraRecord extra;
-    for (LineKind kind : {LineKind::Standard, LineKind::Boat, LineKind::Bike, LineKind::Flying}) {
+    for (LineKind kind : {LineKind::Standard, lineKindOf(ExtraKind::Boat), lineKindOf(ExtraKind::Bike), lineKindOf(ExtraKind::Flying)}) {
         std::optional<ExtraKind> extraKind = extraKindOf(kind);
         DataLine line = extraKind ? dataLine(*extraKind, extra) : dataLine(record);
         ASSERT_EQ(valueCountOf(kind), lineValueCount(line));
@@ -61,8 +61,8 @@ TEST(ValuesByName, EveryValueOfEveryKindIsFoundByTheNameDiffPrints) {
             EXPECT_EQ(valueIndexOf(kind, valueNameOf(kind, i)), i) << valueNameOf(kind, i);
         }
     }
-    EXPECT_EQ(valueIndexOf(LineKind::Flying, "SpeedRes.z (Q)"), 15);
-    EXPECT_EQ(valueIndexOf(LineKind::Flying, "SpeedRes.z"), -1);  // two values: only the lettered names
+    EXPECT_EQ(valueIndexOf(lineKindOf(ExtraKind::Flying), "SpeedRes.z (Q)"), 15);
+    EXPECT_EQ(valueIndexOf(lineKindOf(ExtraKind::Flying), "SpeedRes.z"), -1);  // two values: only the lettered names
     EXPECT_EQ(valueIndexOf(LineKind::Standard, "ThrustY"), -1);
     EXPECT_EQ(valueIndexOf(LineKind::Standard, "fmass"), -1);
 }
@@ -90,9 +90,9 @@ TEST(ValuesByName, ATokenIsTakenAsTheReaderTakesItAndGivenAsTheWriterWritesIt) {
         {LineKind::Standard, "nFlags", "02101", "2101"},
         {LineKind::Standard, "nFlags", "2a0", std::nullopt},
         {LineKind::Standard, "nFlags", "10000000", std::nullopt},
-        {LineKind::Flying, "Yaw", "-0.0008", "-0.00080"},
-        {LineKind::Flying, "SpeedRes.z (S)", "1e1", "10.0"},
-        {LineKind::Boat, "ThrustY", "0.7\x07", std::nullopt},
+        {lineKindOf(ExtraKind::Flying), "Yaw", "-0.0008", "-0.00080"},
+        {lineKindOf(ExtraKind::Flying), "SpeedRes.z (S)", "1e1", "10.0"},
+        {lineKindOf(ExtraKind::Boat), "ThrustY", "0.7\x07", std::nullopt},
     };
     for (const Case& c : cases) {
         int index = valueIndexOf(c.kind, c.name);
@@ -160,7 +160,7 @@ TEST(ValuesByName, ATokenNotTakenSaysWhy) {
         {LineKind::Standard, "TransmissionData.nDriveType", "f", "is not F, R or 4"},
         {LineKind::Standard, "bABS", "2", "is not 0 or 1"},
         {LineKind::Standard, "nFlags", "2a0", "is not 1 to 7 upper-case hex digits"},
-        {LineKind::Boat, "ThrustY", "0,7", "is not a number: the decimal point is '.', not ','"},
+        {lineKindOf(ExtraKind::Boat), "ThrustY", "0,7", "is not a number: the decimal point is '.', not ','"},
     };
     for (const Case& c : cases) {
         const int index = valueIndexOf(c.kind, c.name);

@@ -44,7 +44,7 @@ TEST(Document, LinesKnowTheirKindEndIdentifierAndTokens) {
         std::string_view end;
     } rows[] = {
         {LineKind::Comment, false, "", "\r\n"},        {LineKind::Standard, true, "SKARVEL", "\r\n"},
-        {LineKind::Boat, true, "SILTSKIFF", "\n"},      {LineKind::Standard, false, "QUASHTI", "\n"},
+        {lineKindOf(ExtraKind::Boat), true, "SILTSKIFF", "\n"},      {LineKind::Standard, false, "QUASHTI", "\n"},
         {LineKind::Standard, false, "LONGCAR", "\n"},   // longer than a piece the reader reads
         {LineKind::Comment, false, "", "\n"},           // holds the Ctrl-Z: never read
         {LineKind::Comment, false, "", ""},

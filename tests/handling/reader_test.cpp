@@ -483,7 +483,7 @@ TEST(Reader, observerHearsOfEveryPiece) {
     EXPECT_EQ(heard[2].line, 3);
     EXPECT_FALSE(heard[2].accepted);
     EXPECT_EQ(heard[2].failures, std::vector<std::string>{"nFlags 'ab12' is not 1 to 7 upper-case hex digits"});
-    EXPECT_EQ(heard[3].kind, LineKind::Boat);
+    EXPECT_EQ(heard[3].kind, lineKindOf(ExtraKind::Boat));
     EXPECT_TRUE(heard[3].accepted);
     // 1022 spaces, then the line end as a piece of the same line.
     EXPECT_EQ(heard[4].line, 5);
