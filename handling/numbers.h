@@ -29,35 +29,23 @@ namespace short_decimal {
 inline constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// The rest of a short decimal after its digits: `p` stands after them,
-// `digits` is their value with the point left out, `count` how many there
-// are and `fraction` how many follow the point. Reads an exponent, stores
-// the value and returns where the number ends, or nullptr.
-inline const char* finish(const char* p, const char* last, bool negative, std::uint64_t digits, std::size_t count,
-                          std::size_t fraction, double& value) {
-    if (count == 0 || count > 15) return nullptr;
-    int scale = -static_cast<int>(fraction);
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        bool negativeExponent = false;
-        if (q != last && (*q == '-' || *q == '+')) negativeExponent = *q++ == '-';
-        const char* exponentStart = q;
-        int exponent = 0;
-        for (; q != last && q - exponentStart < 3 && static_cast<unsigned char>(*q - '0') <= 9; ++q)
-            exponent = exponent * 10 + (*q - '0');
-        // "1e" is the number 1 before a letter; four or more digits go the long way.
-        if (q == exponentStart || (q != last && static_cast<unsigned char>(*q - '0') <= 9)) return nullptr;
-        scale += negativeExponent ? -exponent : exponent;
-        p = q;
-    }
-    if (scale < -15 || scale > 15) return nullptr;
-    // Both the digits as an integer and the power of ten are exact doubles,
-    // so one multiplication or division gives the correctly rounded value
-    // (Clinger's fast path).
-    const double magnitude = scale < 0 ? static_cast<double>(digits) / kExactPowersOfTen[-scale]
-                                       : static_cast<double>(digits) * kExactPowersOfTen[scale];
-    value = negative ? -magnitude : magnitude;
-    return p;
+// The exponent that may follow a short decimal's digits at `p`: adds it to
+// `scale` and returns where it ends; returns `p` when none follows, and
+// nullptr for an 'e' without digits or with four or more.
+inline const char* readExponent(const char* p, const char* last, int& scale) {
+    if (p == last || (*p != 'e' && *p != 'E')) return p;
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q != last && (*q == '-' || *q == '+')) negativeExponent = *q++ == '-';
+    const char* exponentStart = q;
+    int exponent = 0;
+    for (; q != last && q - exponentStart < 3 && static_cast<unsigned char>(*q - '0') <= 9; ++q)
+        exponent = exponent * 10 + (*q - '0');
+    // "1e" is the number 1 before a letter; it and four or more digits go
+    // the long way.
+    if (q == exponentStart || (q != last && static_cast<unsigned char>(*q - '0') <= 9)) return nullptr;
+    scale += negativeExponent ? -exponent : exponent;
+    return q;
 }
 
 }  // namespace short_decimal
@@ -87,7 +75,18 @@ inline const char* parseShortDecimal(const char* first, const char* last, double
             digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
         fraction = static_cast<std::size_t>(p - fractionStart);
     }
-    return short_decimal::finish(p, last, negative, digits, count + fraction, fraction, value);
+    count += fraction;
+    if (count == 0 || count > 15) return nullptr;
+    int scale = -static_cast<int>(fraction);
+    p = short_decimal::readExponent(p, last, scale);
+    if (p == nullptr || scale < -15 || scale > 15) return nullptr;
+    // Both the digits as an integer and the power of ten are exact doubles,
+    // so one multiplication or division gives the correctly rounded value
+    // (Clinger's fast path).
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / short_decimal::kExactPowersOfTen[-scale]
+                                       : static_cast<double>(digits) * short_decimal::kExactPowersOfTen[scale];
+    value = negative ? -magnitude : magnitude;
+    return p;
 }
 
 // parseShortDecimal, the digits each side of the point counted and valued
@@ -108,12 +107,18 @@ inline const char* parseShortDecimalByWords(const char* first, const char* last,
     const int fractionCount = point ? eight_bytes::leadingDigits(fractionBytes) : 0;
     // Eight digits a side or more: the byte loop counts them.
     if (integerCount == 8 || fractionCount == 8) return parseShortDecimal(first, last, value);
+    if (integerCount + fractionCount == 0) return nullptr;
     const std::uint64_t digits =
         std::uint64_t{eight_bytes::digitsValue(integerBytes, integerCount)} * kPowersOfTen[fractionCount] +
         eight_bytes::digitsValue(fractionBytes, fractionCount);
     p += integerCount + point + fractionCount;
-    return short_decimal::finish(p, last, negative, digits, static_cast<std::size_t>(integerCount + fractionCount),
-                                 static_cast<std::size_t>(fractionCount), value);
+    int scale = -fractionCount;
+    p = short_decimal::readExponent(p, last, scale);
+    if (p == nullptr || scale < -15 || scale > 15) return nullptr;
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / short_decimal::kExactPowersOfTen[-scale]
+                                       : static_cast<double>(digits) * short_decimal::kExactPowersOfTen[scale];
+    value = negative ? -magnitude : magnitude;
+    return p;
 }
 
 // parseDoubleText converted to the nearest float; a value beyond the float
