@@ -139,10 +139,9 @@ bool readShortDecimalTokenByWords(LineCursor& cursor, double& value, std::string
     return true;
 }
 
-// readFloat with the token read either way: two copies, so that the byte
-// loop's, the usual one, stays as small as it is alone.
+// readFloat with the token read either way.
 template <bool ByWords>
-[[gnu::noinline]] int readFloatAs(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
+int readFloatAs(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
     double quick = 0.0;
     std::string_view token;
     std::size_t used = 0;
@@ -162,11 +161,17 @@ template <bool ByWords>
     return 0;
 }
 
+// The word-at-a-time copy, kept out of line, so that readFloat's own code
+// is the byte loop's alone, as small as before there was another way.
+[[gnu::noinline]] int readFloatByWords(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
+    return readFloatAs<true>(cursor, destination, partlyRead);
+}
+
 }  // namespace
 
 int readFloat(LineCursor& cursor, float& destination, std::string_view* partlyRead) {
-    return cursor.unevenRuns ? readFloatAs<true>(cursor, destination, partlyRead)
-                             : readFloatAs<false>(cursor, destination, partlyRead);
+    if (cursor.unevenRuns) [[unlikely]] return readFloatByWords(cursor, destination, partlyRead);
+    return readFloatAs<false>(cursor, destination, partlyRead);
 }
 
 int readInt(LineCursor& cursor, std::int32_t& destination, std::string_view* partlyRead) {
