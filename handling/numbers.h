@@ -48,6 +48,23 @@ inline const char* readExponent(const char* p, const char* last, int& scale) {
     return q;
 }
 
+// The end of a short decimal whose digits, `digits` with the point left
+// out, `fraction` of them after it, stand before `p`: reads an exponent,
+// stores the value and returns where the number ends, or nullptr.
+inline const char* finish(const char* p, const char* last, bool negative, std::uint64_t digits, int fraction,
+                          double& value) {
+    int scale = -fraction;
+    p = readExponent(p, last, scale);
+    if (p == nullptr || scale < -15 || scale > 15) return nullptr;
+    // Both the digits as an integer and the power of ten are exact doubles,
+    // so one multiplication or division gives the correctly rounded value
+    // (Clinger's fast path).
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / kExactPowersOfTen[-scale]
+                                       : static_cast<double>(digits) * kExactPowersOfTen[scale];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 }  // namespace short_decimal
 
 // The file's usual number, read where it stands: an optional sign, then at
@@ -77,16 +94,7 @@ inline const char* parseShortDecimal(const char* first, const char* last, double
     }
     count += fraction;
     if (count == 0 || count > 15) return nullptr;
-    int scale = -static_cast<int>(fraction);
-    p = short_decimal::readExponent(p, last, scale);
-    if (p == nullptr || scale < -15 || scale > 15) return nullptr;
-    // Both the digits as an integer and the power of ten are exact doubles,
-    // so one multiplication or division gives the correctly rounded value
-    // (Clinger's fast path).
-    const double magnitude = scale < 0 ? static_cast<double>(digits) / short_decimal::kExactPowersOfTen[-scale]
-                                       : static_cast<double>(digits) * short_decimal::kExactPowersOfTen[scale];
-    value = negative ? -magnitude : magnitude;
-    return p;
+    return short_decimal::finish(p, last, negative, digits, static_cast<int>(fraction), value);
 }
 
 // parseShortDecimal, the digits each side of the point counted and valued
@@ -112,13 +120,7 @@ inline const char* parseShortDecimalByWords(const char* first, const char* last,
         std::uint64_t{eight_bytes::digitsValue(integerBytes, integerCount)} * kPowersOfTen[fractionCount] +
         eight_bytes::digitsValue(fractionBytes, fractionCount);
     p += integerCount + point + fractionCount;
-    int scale = -fractionCount;
-    p = short_decimal::readExponent(p, last, scale);
-    if (p == nullptr || scale < -15 || scale > 15) return nullptr;
-    const double magnitude = scale < 0 ? static_cast<double>(digits) / short_decimal::kExactPowersOfTen[-scale]
-                                       : static_cast<double>(digits) * short_decimal::kExactPowersOfTen[scale];
-    value = negative ? -magnitude : magnitude;
-    return p;
+    return short_decimal::finish(p, last, negative, digits, fractionCount, value);
 }
 
 // parseDoubleText converted to the nearest float; a value beyond the float
