@@ -283,6 +283,18 @@ TEST(TarvekCfgApply, TwoModsOfTheDemoGiveTheSameBytesInEitherOrder) {
 // Patches that are not whole, and what diff --patch can't carry
 // ---------------------------------------------------------------------------
 
+// `text` in UTF-16 with its byte-order mark first and CR LF line ends, as
+// Windows PowerShell's '>' (little-endian) or Out-File -Encoding
+// BigEndianUnicode writes it.
+std::string utf16(const std::string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        for (char unit : c == '\n' ? std::string("\r\n") : std::string(1, c))
+            bytes += bigEndian ? std::string{'\0', unit} : std::string{unit, '\0'};
+    }
+    return bytes;
+}
+
 TEST(TarvekCfgApply, APatchThatIsNotWholeIsAnErrorNamingItsLineAndNothingIsWritten) {
     ScratchFolder scratch;
     const std::string patch = makePatch(scratch, "mod.patch", bytesOf({vehicle(A), vehicle(B), vehicle(C)}),
@@ -300,6 +312,10 @@ TEST(TarvekCfgApply, APatchThatIsNotWholeIsAnErrorNamingItsLineAndNothingIsWritt
         {"# tarvek-cfg patch, format 2\n" + change + closing,
          "line 1: the patch is in format 2; this tarvek-cfg reads format 1 only"},
         {"\xEF\xBB\xBF" + heading + change + closing, "line 1: this is not a tarvek-cfg patch"},
+        {utf16(heading + change + closing, false),
+         "line 1: the patch is UTF-16, as PowerShell's '>' writes it; write it with tarvek-cfg diff --patch OLD NEW "
+         "-o PATCH instead; nothing was written\n"},
+        {utf16(heading + change + closing, true), "line 1: the patch is UTF-16"},
         {text.substr(0, text.size() - 10), "line 4: the patch is cut short: its last line has no line end"},
         {heading + change, "line 2: the patch is cut short: it ends without its closing line '# end of patch: 1 change'"},
         {heading + "ALDER: fMass 1500.0 -> 1700.0\r\n" + closing, "line 2: the line ends in CR LF"},
@@ -346,6 +362,67 @@ TEST(TarvekCfgApply, DiffPatchSaysWhatItCannotCarry) {
                   "comments ('; a new note')",
                   "tarvek-cfg: diff --patch: new line 1: fMass '1,650.0' is read only in part; Save writes 1.0; the "
                   "patch carries 1.0"}));
+}
+
+// ---------------------------------------------------------------------------
+// diff --patch -o: the patch saved byte for byte, never over OLD or NEW
+// ---------------------------------------------------------------------------
+
+TEST(TarvekCfgDiffPatch, OutIsWhatStandardOutputGetsAndNeverOldOrNew) {
+    ScratchFolder scratch;
+    const std::string oldFile = scratch / "old.cfg";
+    const std::string newFile = scratch / "new.cfg";
+    const std::string link = scratch / "link.cfg";
+    const std::string out = scratch / "mod.patch";
+    const std::string unwritable = scratch / "no folder" / "mod.patch";
+    const std::string oldBytes = bytesOf({vehicle(A), vehicle(B)});
+    const std::string newBytes = bytesOf({vehicle(A, {{kMass, "1700.0"}}), vehicle(B)});
+    writeBytes(oldFile, oldBytes);
+    writeBytes(newFile, newBytes);
+    fs::create_symlink(newFile, link);
+    const std::string patch = runTool({"diff", "--patch", oldFile, newFile}).out;
+    ASSERT_EQ(linesOf(patch).size(), 3u) << patch;  // heading, the change, closing line
+    const std::string overNew = "tarvek-cfg: diff: OUT is NEW itself, and the patch would take the handling file's "
+                                "place; name another file";
+    const std::string needsPatch = "tarvek-cfg: diff saves only a patch to a file: -o OUT needs --patch (the "
+                                   "changes as text or --json go to standard output)";
+    struct OutCase {
+        std::vector<std::string> args;  // after "diff"
+        int status;
+        std::string error;  // how standard error begins; "" for nothing on it
+        std::string saved;  // OUT afterwards, "" when it is not there
+        std::string shown;  // standard output
+    };
+    const OutCase cases[] = {
+        {{"--patch", oldFile, newFile, "-o", out}, 1, "", patch, ""},
+        {{"--output", out, "--patch", oldFile, newFile}, 1, "", patch, ""},
+        {{"--patch", oldFile, oldFile, "-o", out}, 0, "", "# tarvek-cfg patch, format 1\n# end of patch: 0 changes\n", ""},
+        {{"--patch", oldFile, newFile, "-o", "-"}, 1, "", "", patch},
+        {{"--patch", oldFile, newFile, "-o", oldFile}, 2,
+         "tarvek-cfg: diff: OUT is OLD itself, and the patch would take the handling file's place; name another file\n",
+         "", ""},
+        {{"--patch", oldFile, newFile, "-o", newFile}, 2, overNew + "\n", "", ""},
+        {{"--patch", oldFile, newFile, "-o", link}, 2, overNew + "\n", "", ""},
+        {{oldFile, newFile, "-o", out}, 2, needsPatch + "\n", "", ""},
+        {{"--json", oldFile, newFile, "--output", "-"}, 2, needsPatch + "\n", "", ""},
+        {{"--patch", oldFile, newFile, "-o", unwritable}, 2, "tarvek-cfg: '" + unwritable + "': ", "", ""},
+    };
+    for (const OutCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        fs::remove(out);
+        std::vector<std::string> args{"diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.error.empty()) EXPECT_EQ(run.err, "");
+        else EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+        EXPECT_EQ(fs::exists(out) ? readBytes(out) : "", c.saved);
+        EXPECT_EQ(run.out, c.shown);
+        EXPECT_EQ(readBytes(oldFile), oldBytes);
+        EXPECT_EQ(readBytes(newFile), newBytes);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(unwritable));
+    }
 }
 
 }  // namespace

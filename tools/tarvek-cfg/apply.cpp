@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
 #include "commands.h"
 #include "document.h"
 #include "file_io.h"
@@ -26,9 +25,8 @@ bool parseApplyArguments(const std::vector<std::string>& args, ApplyRequest& req
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 == args.size()) return error = arg + " needs a file, OUT", false;
-            request.out = args[++i];
+        if (isOutputOption(arg)) {
+            if (!takeOutput(args, i, request.out, error)) return false;
         } else if (arg == "--force") {
             request.force = true;
         } else if (arg.size() > 1 && arg.front() == '-') {
@@ -50,12 +48,6 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& error) 
     if (read.whole()) return true;
     error = "cannot read '" + path + "': " + read.describe();
     return false;
-}
-
-// OUT is replaced only now, with every patch applied: OUT may be FILE.
-int writeResult(const std::string& out, const std::string& bytes) {
-    if (out == "-") return writeStandardOutput("the patched file", bytes) ? kExitClean : kExitError;
-    return reportSave(out, saveFileSafely(out, bytes));
 }
 
 std::string counted(std::size_t count, const char* one, const char* many) {
@@ -133,8 +125,9 @@ int runApply(const std::vector<std::string>& args) {
         return kExitConflict;
     }
     // Nothing changed and nowhere else to put it: the file stays untouched.
+    // OUT is replaced only now, with every patch applied: OUT may be FILE.
     int written = kExitClean;
-    if (bytes != original || request.out != request.file) written = writeResult(request.out, bytes);
+    if (bytes != original || request.out != request.file) written = writeOutput(request.out, "the patched file", bytes);
     if (written != kExitClean) return written;
     for (const std::string& note : notes) printError("note: " + note + "; tarvek-cfg check lists it");
     std::string told;

@@ -5,6 +5,7 @@
 // (name, usage, help).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ bool writeStandardOutput(std::string_view what, std::string_view bytes);
 // any other OUT is saved as the editor saves, and a good save's warning is
 // printed (the status stays kExitClean). kExitClean or kExitError.
 int writeHandlingOutput(const std::string& out, const HandlingSet& set);
+
+// Whether `argument` is -o or --output, the option every command that
+// saves a file takes OUT with.
+bool isOutputOption(const std::string& argument);
+
+// Takes the OUT that follows the output option at args[at] into `out` and
+// moves `at` onto it. False, with `error` set, when no OUT follows.
+bool takeOutput(const std::vector<std::string>& args, std::size_t& at, std::string& out, std::string& error);
+
+// Whether writing OUT would write over the file at `input` (the same name,
+// or the same file through a hard or symbolic link); never for "-".
+bool writesOver(const std::string& out, const std::string& input);
+
+// The one way a command writes what it made to OUT: "-" is standard output
+// (`what` names it in the error), any other OUT is saved with the editor's
+// safe save and reported as reportSave does. kExitClean or kExitError.
+int writeOutput(const std::string& out, std::string_view what, std::string_view bytes);
 
 // How every command reports a save of OUT: the error, or a good save's
 // note that it went in place and its warning (the status then stays

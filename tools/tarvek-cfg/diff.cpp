@@ -31,18 +31,35 @@ struct DiffRequest {
     std::string oldPath;
     std::string newPath;
     std::string gitPath;  // set when git called us as its external diff
+    std::string out = "-";  // --patch only: -o OUT
     bool json = false;
     bool patch = false;
 };
+
+// A patch saved over OLD or NEW would take a handling file's place.
+bool outsideTheFiles(const DiffRequest& request, std::string& error) {
+    const char* over = writesOver(request.out, request.oldPath)   ? "OLD"
+                       : writesOver(request.out, request.newPath) ? "NEW"
+                                                                  : nullptr;
+    if (over == nullptr) return true;
+    error = std::string("diff: OUT is ") + over + " itself, and the patch would take the handling file's place; "
+            "name another file";
+    return false;
+}
 
 // OLD NEW, or git's external diff form: path old-file old-hex old-mode
 // new-file new-hex new-mode, and two more for a rename.
 bool parseDiffArguments(const std::vector<std::string>& args, DiffRequest& request, std::string& error) {
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
+    bool toFile = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--json") request.json = true;
         else if (arg == "--patch") request.patch = true;
-        else if (arg.size() > 1 && arg.front() == '-' && arg != "-") {
+        else if (isOutputOption(arg)) {
+            if (!takeOutput(args, i, request.out, error)) return false;
+            toFile = true;
+        } else if (arg.size() > 1 && arg.front() == '-' && arg != "-") {
             error = "diff has no option '" + arg + "'";
             return false;
         } else files.push_back(arg);
@@ -51,10 +68,16 @@ bool parseDiffArguments(const std::vector<std::string>& args, DiffRequest& reque
         error = "diff prints either --json or --patch, not both";
         return false;
     }
+    // The report is for reading; only a patch is a file of its own.
+    if (toFile && !request.patch) {
+        error = "diff saves only a patch to a file: -o OUT needs --patch (the changes as text or --json go to "
+                "standard output)";
+        return false;
+    }
     if (files.size() == 2) {
         request.oldPath = files[0];
         request.newPath = files[1];
-        return true;
+        return outsideTheFiles(request, error);
     }
     if ((files.size() == 7 || files.size() == 9) && request.patch) {
         error = "diff --patch takes two files, OLD and NEW";
@@ -527,7 +550,8 @@ int runDiff(const std::vector<std::string>& args) {
     for (const std::string& warning : report.warnings()) printError("diff --patch: " + warning);
     if (!request.gitPath.empty() && !request.json && !report.changed())
         report.line("no vehicle changed: the files differ only in text the editor does not keep");
-    if (!writeStandardOutput("the differences", report.text())) return kExitError;
+    // OUT is written only now, whole.
+    if (writeOutput(request.out, "the differences", report.text()) != kExitClean) return kExitError;
     // git takes any status but 0 from an external diff as a failure.
     if (!request.gitPath.empty()) return kExitClean;
     return report.changed() ? kExitDifferent : kExitClean;

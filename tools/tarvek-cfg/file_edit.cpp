@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "atomic_file.h"
 #include "commands.h"
 #include "file_io.h"
 #include "shown_text.h"
@@ -40,7 +39,7 @@ int writeEditedFile(std::string_view command, const std::string& file, const std
                     const HandlingDocument& document, const DocumentEdits& edits,
                     const std::vector<std::string>& report) {
     const std::string name(command);
-    if (edits.empty() && out != "-" && (out == file || isSameFile(file, out))) {
+    if (edits.empty() && writesOver(out, file)) {
         printError(name + ": no value of '" + file + "' changes; it was not written");
         return kExitClean;
     }
@@ -50,7 +49,7 @@ int writeEditedFile(std::string_view command, const std::string& file, const std
         printLines(report, true);
         return kExitClean;
     }
-    const int saved = reportSave(out, saveFileSafely(out, bytes));
+    const int saved = writeOutput(out, "the changed file", bytes);
     if (saved == kExitClean) printLines(report, false);
     return saved;
 }

@@ -49,7 +49,7 @@ constexpr Command kCommands[] = {
      "                    IS_HELI or IS_PLANE flags that don't match the extra\n"
      "                    line the vehicle owns.\n",
      runCheck},
-    {"diff", "diff [--json | --patch] OLD NEW",
+    {"diff", "diff [--json | --patch [-o OUT]] OLD NEW",
      "  diff OLD NEW      What changed from OLD to NEW, as the editor loads them:\n"
      "                    vehicle by vehicle in the order of NEW, each value by\n"
      "                    its column's name and as the file writes it, flags by\n"
@@ -57,8 +57,10 @@ constexpr Command kCommands[] = {
      "                    --json: the same as one JSON object per line. --patch:\n"
      "                    a patch for apply, one change a line, with the whole\n"
      "                    line of every added and removed line; what it can't\n"
-     "                    carry is said on standard error. Also takes the seven\n"
-     "                    arguments git gives an external diff.\n",
+     "                    carry is said on standard error. -o OUT saves the\n"
+     "                    patch to OUT (not OLD or NEW) byte for byte, which\n"
+     "                    '>' in Windows PowerShell does not. Also takes the\n"
+     "                    seven arguments git gives an external diff.\n",
      runDiff},
     {"apply", "apply PATCH... FILE [-o OUT] [--force]",
      "  apply PATCH... FILE [-o OUT] [--force]\n"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
 #include "commands.h"
 #include "document.h"
 #include "file_io.h"
@@ -43,9 +42,8 @@ bool parseMergeArguments(const std::vector<std::string>& args, MergeRequest& req
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool hasValue = i + 1 < args.size();
-        if (arg == "-o" || arg == "--output") {
-            if (!hasValue) return error = arg + " needs a file, OUT", false;
-            request.out = args[++i];
+        if (isOutputOption(arg)) {
+            if (!takeOutput(args, i, request.out, error)) return false;
         } else if (arg == "--path") {
             if (!hasValue) return error = "--path needs the file's name for messages", false;
             request.name = args[++i];
@@ -82,12 +80,6 @@ bool readDocument(const std::string& path, std::string& bytes, std::string& erro
     return false;
 }
 
-// OUT is replaced only now, with the whole merge: OUT may be OURS itself.
-int writeResult(const MergeRequest& request, const std::string& bytes) {
-    if (request.out == "-") return writeStandardOutput("the merged file", bytes) ? kExitClean : kExitError;
-    return reportSave(request.out, saveFileSafely(request.out, bytes));
-}
-
 void printConflicts(const std::vector<std::string>& conflicts, const std::string& prefix) {
     std::string text;
     for (const std::string& conflict : conflicts) text += prefix + conflict + "\n";
@@ -117,7 +109,8 @@ int runMerge(const std::vector<std::string>& args) {
         const HandlingDocument theirs(std::move(bytes[2]));
         merged = mergeDocuments(base, ours, theirs, request.prefer, request.side);
     }
-    int written = writeResult(request, merged.bytes);
+    // OUT is replaced only now, with the whole merge: OUT may be OURS itself.
+    int written = writeOutput(request.out, "the merged file", merged.bytes);
     if (merged.conflicts.empty()) return written;
     if (request.prefer) {
         printConflicts(merged.conflicts, "conflict, settled for " + sideName(request.side) + ": ");

@@ -65,7 +65,7 @@ int runNormalize(const std::vector<std::string>& args) {
     }
     // Into another file the loss is told after the fact; over IN itself the
     // modder's only copy of that text would go, so only --force writes it.
-    if (!account.empty() && !parsed.force && out != "-" && isSameFile(in, out)) {
+    if (!account.empty() && !parsed.force && writesOver(out, in)) {
         printError("normalize: OUT is IN itself, and " + lossText(in, account, false) +
                    "; nothing was written. tarvek-cfg check " + in +
                    " lists them; normalize --force writes anyway");

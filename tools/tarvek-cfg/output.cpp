@@ -6,12 +6,14 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
+#include "atomic_file.h"
 #include "commands.h"
 #include "file_io.h"
 
@@ -50,6 +52,26 @@ int writeHandlingOutput(const std::string& out, const HandlingSet& set) {
         return written ? kExitClean : kExitError;
     }
     return reportSave(out, saveHandlingFile(out, set));
+}
+
+bool isOutputOption(const std::string& argument) { return argument == "-o" || argument == "--output"; }
+
+bool takeOutput(const std::vector<std::string>& args, std::size_t& at, std::string& out, std::string& error) {
+    if (at + 1 >= args.size()) {
+        error = args[at] + " needs a file, OUT";
+        return false;
+    }
+    out = args[++at];
+    return true;
+}
+
+bool writesOver(const std::string& out, const std::string& input) {
+    return out != "-" && (out == input || isSameFile(input, out));
+}
+
+int writeOutput(const std::string& out, std::string_view what, std::string_view bytes) {
+    if (out == "-") return writeStandardOutput(what, bytes) ? kExitClean : kExitError;
+    return reportSave(out, saveFileSafely(out, bytes));
 }
 
 int reportSave(const std::string& out, const SaveResult& result) {

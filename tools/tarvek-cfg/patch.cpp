@@ -177,6 +177,11 @@ private:
     }
 
     bool readLines(std::string_view text) {
+        // Windows PowerShell's '>' writes what a command prints as UTF-16,
+        // and its byte-order mark first.
+        if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+            return fail(1, "the patch is UTF-16, as PowerShell's '>' writes it; write it with tarvek-cfg diff "
+                           "--patch OLD NEW -o PATCH instead");
         long number = 0;
         long closedAt = 0;
         while (!text.empty()) {

@@ -73,7 +73,7 @@ std::string changeLabel(const PatchChange& change);
 
 // Reads a patch's text into `patch.changes`. False, with `error` set to a
 // sentence for a person that names the line, when the text is not a whole
-// patch of this format: another format, cut short, CR LF line ends, a name
-// no value of that line has, a value the reader would not take whole, an
-// added line the reader refuses.
+// patch of this format: another format, UTF-16 (as PowerShell's '>' writes
+// it), cut short, CR LF line ends, a name no value of that line has, a value
+// the reader would not take whole, an added line the reader refuses.
 bool parsePatch(std::string_view text, Patch& patch, std::string& error);

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "atomic_file.h"
 #include "commands.h"
 #include "csv_table.h"
 #include "file_edit.h"
@@ -45,9 +44,8 @@ bool parseTableArguments(std::string_view command, const std::vector<std::string
             request.files.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size()) return error = arg + " needs a file, OUT", false;
-            request.out = args[++i];
+        } else if (isOutputOption(arg)) {
+            if (!takeOutput(args, i, request.out, error)) return false;
         } else if (known && arg == "--json") {
             request.json = true;
         } else if (known && arg == "--add") {
@@ -130,8 +128,8 @@ int runExport(const std::vector<std::string>& args) {
     if (!parseTableArguments("export", args, {"--json"}, request, error)) return usageError(error);
     if (request.files.size() != 1) return usageError("export takes one file, FILE, and -o OUT or none");
     const std::string& path = request.files[0];
-    const bool toStandardOutput = request.out.empty() || request.out == "-";
-    if (!toStandardOutput && (request.out == path || isSameFile(path, request.out)))
+    if (request.out.empty()) request.out = "-";
+    if (writesOver(request.out, path))
         return usageError("export: OUT is FILE itself, and the table would take the handling file's place; name "
                           "another file");
     std::optional<HandlingDocument> document;
@@ -139,8 +137,7 @@ int runExport(const std::vector<std::string>& args) {
     const VehicleIndex index(*document);
     const std::string table = request.json ? jsonTable(*document, index) : csvTable(*document, index);
     noteWhatTheTableLeavesOut(*document, index);
-    if (toStandardOutput) return writeStandardOutput("the table", table) ? kExitClean : kExitError;
-    return reportSave(request.out, saveFileSafely(request.out, table));
+    return writeOutput(request.out, "the table", table);
 }
 
 namespace {

@@ -29,9 +29,8 @@ bool parseValueArguments(std::string_view command, const std::vector<std::string
             request.words.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;  // a vehicle named "-5" comes after it
-        } else if (!takesJson && (arg == "-o" || arg == "--output")) {
-            if (i + 1 >= args.size()) return error = arg + " needs a file, OUT", false;
-            request.out = args[++i];
+        } else if (!takesJson && isOutputOption(arg)) {
+            if (!takeOutput(args, i, request.out, error)) return false;
         } else if (takesJson && arg == "--json") {
             request.json = true;
         } else if (arg.size() > 1 && arg.front() == '-' && arg.find('=') == std::string::npos) {
