@@ -170,6 +170,7 @@ cases=(
   "tarvek-cfg merge a b c -o out --prefer |ours theirs "
   "tarvek-cfg check ha|handling.cfg "
   "tarvek-cfg merge a b c -o |handling.cfg other.cfg "
+  "tarvek-cfg diff --patch a b -o |handling.cfg other.cfg "
 )
 for case in "${cases[@]}"; do
   line=${case%%|*} want=${case#*|}
